@@ -1,0 +1,82 @@
+// The data Archive: a directory of named members, and the open-by-name that tries a plain file first.
+#include "core/archive.h"
+
+#include <cstring>
+
+#include "core/errors.h"
+#include "core/system.h"
+
+namespace core {
+
+const char* ArchiveName = nullptr;
+bool ArchiveReady = false;
+ArchiveDirectory Directory;
+
+ArchiveEntry DecodeArchiveEntry(const unsigned char* bytes) {
+    ArchiveEntry entry;
+    std::memcpy(entry.name, bytes, kArchiveNameSize);
+    const unsigned char* o = bytes + kArchiveNameSize;
+    entry.offset = uint32_t(o[0]) | uint32_t(o[1]) << 8 | uint32_t(o[2]) << 16 | uint32_t(o[3]) << 24;
+    return entry;
+}
+
+void LoadArchiveDirectory() {
+    ArchiveReady = false;
+    FILE* file = OpenDataFile(ArchiveName);
+    unsigned char countBytes[kArchiveCountSize];
+    // A directory that the file cannot fill is a damaged Archive: report it
+    // by name rather than run with undefined entries.
+    if (std::fread(countBytes, 1, sizeof countBytes, file) != sizeof countBytes) {
+        std::fclose(file);
+        FatalError(kErrorIo, ArchiveName);
+    }
+    int32_t count = int32_t(uint32_t(countBytes[0]) | uint32_t(countBytes[1]) << 8 |
+                            uint32_t(countBytes[2]) << 16 | uint32_t(countBytes[3]) << 24);
+    // count x 19 is taken as an unsigned 32-bit size, as the allocator sees
+    // it; a count whose size wraps must not become a small block.
+    uint64_t bytes = uint64_t(uint32_t(count)) * kArchiveEntrySize;
+    if (bytes > UINT32_MAX) FatalError(kErrorInternalMemory);
+    auto* raw = static_cast<unsigned char*>(AllocChecked(uint32_t(bytes)));
+    if (std::fread(raw, 1, bytes, file) != bytes) {
+        std::fclose(file);
+        FatalError(kErrorIo, ArchiveName);
+    }
+    std::fclose(file);
+    // A negative count asks for more than 2 GiB and gives a short read above,
+    // so from here count is between 1 and what the file holds.
+    Directory.entries = static_cast<ArchiveEntry*>(AllocChecked(uint32_t(count) * sizeof(ArchiveEntry)));
+    for (int32_t i = 0; i < count; ++i) {
+        Directory.entries[i] = DecodeArchiveEntry(raw + size_t(i) * kArchiveEntrySize);
+    }
+    std::free(raw);
+    Directory.count = count;
+    ArchiveReady = true;
+}
+
+FILE* OpenDataFile(const char* name) {
+    if (FILE* plain = std::fopen(name, "rb")) return plain;
+    if (ArchiveReady) return OpenArchiveMember(name);
+    FatalError(kErrorIo, name);
+}
+
+FILE* OpenArchiveMember(const char* name) {
+    if (!ArchiveReady) FatalError(kErrorIo, name);
+    size_t length = std::strlen(name);
+    for (int32_t i = 0; i < Directory.count; ++i) {
+        const ArchiveEntry& entry = Directory.entries[i];
+        // Exact bytes up to and including the NUL, which must lie inside the field.
+        if (length >= kArchiveNameSize) continue;
+        if (std::memcmp(entry.name, name, length + 1) != 0) continue;
+        ArchiveReady = false;
+        FILE* file = OpenDataFile(ArchiveName);
+        ArchiveReady = true;
+        if (std::fseek(file, long(entry.offset), SEEK_SET) != 0) {
+            std::fclose(file);
+            FatalError(kErrorIo, name);
+        }
+        return file;
+    }
+    FatalError(kErrorIo, name);
+}
+
+}  // namespace core

@@ -1,0 +1,103 @@
+// Start-up of the runtime, allocation whose failure is fatal, the CleanupStack and AtExit.
+#include "core/system.h"
+
+#include <cpuid.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "core/archive.h"
+#include "core/errors.h"
+#include "video/keyboard.h"
+
+namespace core {
+
+namespace {
+CleanupHandler* cleanupStack = nullptr;
+int cleanupTop = -1;
+bool cleanupReady = false;
+bool atExitRegistered = false;
+
+void AtExitThunk() { AtExit(); }
+
+// Failures before AtExit is registered still print their message, as if
+// AtExit had run with an empty CleanupStack.
+[[noreturn]] void EarlyFatal(int32_t code) {
+    ErrorCode = code;
+    if (!atExitRegistered) {
+        std::fputs(ErrorMessage(code, nullptr).c_str(), stdout);
+    }
+    EndProgram(0);
+}
+}  // namespace
+
+bool ProcessorHasMmx() {
+#if defined(__x86_64__) || defined(__i386__)
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx)) return false;
+    return (edx & (1u << 23)) != 0;
+#else
+    return false;
+#endif
+}
+
+void SystemStart() {
+    if (!ProcessorHasMmx()) EarlyFatal(kErrorNoMmx);
+    if (!cleanupStack) {
+        cleanupStack = static_cast<CleanupHandler*>(std::malloc(kCleanupCapacity * sizeof(CleanupHandler)));
+        if (!cleanupStack) EarlyFatal(kErrorSystemMemory);
+    }
+    cleanupTop = -1;
+    cleanupReady = true;
+    if (!atExitRegistered) {
+        std::atexit(AtExitThunk);
+        atExitRegistered = true;
+    }
+    if (ArchiveName) LoadArchiveDirectory();
+}
+
+void* AllocChecked(uint32_t n) {
+    void* block = n ? std::malloc(n) : nullptr;
+    if (!block) FatalError(kErrorInternalMemory);
+    return block;
+}
+
+void PushCleanup(CleanupHandler handler) {
+    if (!cleanupReady) EndProgram(0);
+    cleanupStack[++cleanupTop] = handler;
+}
+
+void RemoveCleanup(CleanupHandler handler) {
+    if (!cleanupReady) EndProgram(0);
+    for (int i = 0; i <= cleanupTop;) {
+        if (cleanupStack[i] != handler) {
+            ++i;
+            continue;
+        }
+        for (int k = i; k < cleanupTop; ++k) cleanupStack[k] = cleanupStack[k + 1];
+        --cleanupTop;
+    }
+}
+
+void AtExit() {
+    while (cleanupReady && cleanupTop >= 0) {
+        CleanupHandler handler = cleanupStack[cleanupTop];
+        handler();
+        RemoveCleanup(handler);
+    }
+    std::string message = ErrorMessage(ErrorCode, ErrorFileName());
+    std::fputs(message.c_str(), stdout);
+    std::fflush(stdout);
+    video::DiscardKeys();
+}
+
+int CleanupDepth() { return cleanupTop + 1; }
+CleanupHandler CleanupAt(int index) { return cleanupStack[index]; }
+
+void ResetCleanupStackForTest() {
+    cleanupTop = -1;
+    cleanupReady = cleanupStack != nullptr;
+}
+
+}  // namespace core

@@ -1,0 +1,34 @@
+// Start-up of the runtime, allocation whose failure is fatal, the CleanupStack and AtExit.
+#pragma once
+#include <cstdint>
+
+namespace core {
+
+using CleanupHandler = void (*)();
+
+constexpr int kCleanupCapacity = 256;
+
+// MMX test, CleanupStack, AtExit registration, then the Archive directory
+// when ArchiveName is set.
+void SystemStart();
+
+// n bytes, uninitialised; ErrorCode 6 when no block is given (n = 0 included).
+void* AllocChecked(uint32_t n);
+
+void PushCleanup(CleanupHandler handler);
+void RemoveCleanup(CleanupHandler handler);
+
+// Runs at every end of the program: the CleanupStack newest first, the
+// ErrorCode message, then the pending keys are discarded.
+void AtExit();
+
+// x86 CPUID: the ID flag can be toggled and function 1 reports MMX.
+bool ProcessorHasMmx();
+
+// For tests: how many handlers are on the stack, and the one at index i.
+int CleanupDepth();
+CleanupHandler CleanupAt(int index);
+// For tests: forget the stack (as before SystemStart).
+void ResetCleanupStackForTest();
+
+}  // namespace core

@@ -1,0 +1,2 @@
+// morva: the show, in real time.
+int main() { return 0; }
