@@ -92,6 +92,11 @@ inline __m128i AddSamplePairs(__m128i out, __m128i a, __m128i b, __m128i level) 
     return _mm_adds_epu8(out, _mm_packus_epi16(low, high));
 }
 
+// Four single texels as the four pixels of one register.
+inline __m128i Gather(const __m128i (&texels)[4]) {
+    return _mm_unpacklo_epi64(_mm_unpacklo_epi32(texels[0], texels[1]), _mm_unpacklo_epi32(texels[2], texels[3]));
+}
+
 inline void AddPair(Pixel* out, Pixel a, Pixel b, __m128i level) {
     __m128i sum = AddSamplePairs(_mm_cvtsi32_si128(int32_t(*out)), _mm_cvtsi32_si128(int32_t(a)),
                                  _mm_cvtsi32_si128(int32_t(b)), level);
@@ -128,16 +133,15 @@ void AddHalfStepSpan(int32_t phase) {
         --left;
     }
     for (; left >= 8; left -= 8, out += 4) {
-        Pixel a[4], b[4];
+        __m128i a[4], b[4];
         for (int k = 0; k < 4; ++k) {
-            a[k] = source[p >> 16];
+            a[k] = _mm_cvtsi32_si128(int32_t(source[p >> 16]));
             p += du;
-            b[k] = source[p >> 16];
+            b[k] = _mm_cvtsi32_si128(int32_t(source[p >> 16]));
             p += du;
         }
         __m128i* to = reinterpret_cast<__m128i*>(out);
-        __m128i sum = AddSamplePairs(_mm_loadu_si128(to), _mm_loadu_si128(reinterpret_cast<const __m128i*>(a)),
-                                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(b)), level);
+        __m128i sum = AddSamplePairs(_mm_loadu_si128(to), Gather(a), Gather(b), level);
         _mm_storeu_si128(to, sum);
     }
     for (; left >= 2; left -= 2) {

@@ -33,24 +33,40 @@ void StampHeight(int32_t x, int32_t y, const int32_t* stamp, int32_t* field) {
     }
 }
 
-void DisplacementLookup(const int32_t* field, const Pixel* texture, Pixel* target) {
-    // Bits 8..17 of dx are the column, bits 8..16 of dy the row: the texel index
-    // is (dx >> 8) & 1023 ORed with (dy << 2) & (511 << 10).
+namespace {
+
+// Texel indices of the four pixels starting at h: bits 8..17 of dx are the
+// column, bits 8..16 of dy the row, so the index is (dx >> 8) & 1023 ORed with
+// (dy << 2) & (511 << 10).
+inline __m128i TexelIndices(const int32_t* h) {
     const __m128i columnMask = _mm_set1_epi32(kWarpTextureWidth - 1);
     const __m128i rowMask = _mm_set1_epi32((kWarpTextureHeight - 1) * kWarpTextureWidth);
+    __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h));
+    __m128i dx = _mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(h + 1)), here);
+    __m128i dy = _mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(h + kWarpWidth)), here);
+    return _mm_or_si128(_mm_and_si128(_mm_srli_epi32(dx, 8), columnMask), _mm_and_si128(_mm_slli_epi32(dy, 2), rowMask));
+}
+
+// The four texels named by the indices, as one register of four pixels.
+inline __m128i FetchTexels(const Pixel* texture, __m128i indices) {
+    uint64_t low = uint64_t(_mm_cvtsi128_si64(indices));
+    uint64_t high = uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(indices, indices)));
+    __m128i t0 = _mm_cvtsi32_si128(int32_t(texture[uint32_t(low)]));
+    __m128i t1 = _mm_cvtsi32_si128(int32_t(texture[low >> 32]));
+    __m128i t2 = _mm_cvtsi32_si128(int32_t(texture[uint32_t(high)]));
+    __m128i t3 = _mm_cvtsi32_si128(int32_t(texture[high >> 32]));
+    return _mm_unpacklo_epi64(_mm_unpacklo_epi32(t0, t1), _mm_unpacklo_epi32(t2, t3));
+}
+
+}  // namespace
+
+void DisplacementLookup(const int32_t* field, const Pixel* texture, Pixel* target) {
     const int32_t count = kWarpWidth * (kWarpHeight - 1);  // a multiple of 8
     for (int32_t i = 0; i < count; i += 8) {
-        alignas(16) uint32_t index[8];
-        for (int half = 0; half < 2; ++half) {
-            const int32_t* h = field + i + 4 * half;
-            __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h));
-            __m128i dx = _mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(h + 1)), here);
-            __m128i dy = _mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(h + kWarpWidth)), here);
-            __m128i texel = _mm_or_si128(_mm_and_si128(_mm_srli_epi32(dx, 8), columnMask),
-                                         _mm_and_si128(_mm_slli_epi32(dy, 2), rowMask));
-            _mm_store_si128(reinterpret_cast<__m128i*>(index + 4 * half), texel);
-        }
-        for (int k = 0; k < 8; ++k) target[i + k] = texture[index[k]];
+        __m128i first = TexelIndices(field + i);
+        __m128i second = TexelIndices(field + i + 4);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + i), FetchTexels(texture, first));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + i + 4), FetchTexels(texture, second));
     }
 }
 
