@@ -5,7 +5,6 @@
 #include <initializer_list>
 
 #include "engine3d/projection.h"
-#include "raster/triangle.h"
 #include "video/screen.h"
 
 namespace engine3d {
@@ -67,6 +66,31 @@ raster::SetupVertex SetupOf(int32_t vertex, Fixed16 u, Fixed16 v) {
 }
 }  // namespace
 
+FaceFiller PrepareFace(int32_t f, Pixel* target, raster::TriangleSetup& setup) {
+    const Face& face = Scene.faces[f];
+    const FaceMapping& m = Scene.faceMapping[f];
+    setup.vertex[0] = SetupOf(face.a, m.uA, m.vA);
+    setup.vertex[1] = SetupOf(face.b, m.uB, m.vB);
+    setup.vertex[2] = SetupOf(face.c, m.uC, m.vC);
+    setup.target = target;
+    switch (Scene.faceTypes[f]) {
+        case kMeshBump:
+            setup.texture = tables.bumpTexture;
+            setup.lightMap = tables.lightMapBump;
+            return FaceFiller::kBump;
+        case kMeshTexture7: setup.texture = tables.texture7; break;
+        case kMeshTiles: setup.texture = tables.tiles; break;
+        case kMeshTexture6: setup.texture = tables.texture6; break;
+        default:
+            // No Mesh has another type; such a face has nothing to be drawn with.
+            setup.texture = nullptr;
+            setup.lightMap = nullptr;
+            return FaceFiller::kNone;
+    }
+    setup.lightMap = tables.lightMapLit;
+    return FaceFiller::kLit;
+}
+
 void DrawScene(Pixel* target) {
     if (Scene.faceCount == 0) return;
     // Before any SetScreenGeometry the record holds no projection: the narrow
@@ -76,30 +100,11 @@ void DrawScene(Pixel* target) {
     SortDrawList();
     raster::TriangleSetup setup;
     for (int32_t n = 1; n <= Scene.drawCount; ++n) {
-        const int32_t f = Scene.drawList[n].face;
-        const Face& face = Scene.faces[f];
-        const FaceMapping& m = Scene.faceMapping[f];
-        setup.vertex[0] = SetupOf(face.a, m.uA, m.vA);
-        setup.vertex[1] = SetupOf(face.b, m.uB, m.vB);
-        setup.vertex[2] = SetupOf(face.c, m.uC, m.vC);
-        setup.target = target;
-        switch (Scene.faceTypes[f]) {
-            case kMeshBump:
-                setup.texture = tables.bumpTexture;
-                setup.lightMap = tables.lightMapBump;
-                raster::FillBumpTriangle(setup);
-                break;
-            case kMeshTexture7:
-            case kMeshTiles:
-            case kMeshTexture6:
-                setup.texture = Scene.faceTypes[f] == kMeshTexture7 ? tables.texture7
-                                : Scene.faceTypes[f] == kMeshTiles  ? tables.tiles
-                                                                    : tables.texture6;
-                setup.lightMap = tables.lightMapLit;
-                raster::FillLitTriangle(setup);
-                break;
-            default:
-                break;  // no Mesh has another type; such a face has nothing to be drawn with
+        // Every field is filled again for each face: the fillers reorder the vertices.
+        switch (PrepareFace(Scene.drawList[n].face, target, setup)) {
+            case FaceFiller::kLit: raster::FillLitTriangle(setup); break;
+            case FaceFiller::kBump: raster::FillBumpTriangle(setup); break;
+            case FaceFiller::kNone: break;
         }
     }
 }

@@ -4,6 +4,7 @@
 
 #include "core/types.h"
 #include "engine3d/mesh.h"
+#include "raster/triangle.h"
 
 namespace engine3d {
 
@@ -30,6 +31,13 @@ void SetMeshFaceTypes(const Mesh& mesh);
 
 // Light-map coordinates are the normal's x and y plus 128.0.
 constexpr Fixed16 kLightMapCentre = 8388608;
+
+enum class FaceFiller { kNone, kLit, kBump };
+
+// Fills the whole filler record for face f: slots a, b, c as vertices 1 to 3
+// (projected x, y; the slot's mapping pair; normal x, y + 128.0), the target,
+// and the texture and LightMap of the face's type; returns its filler.
+FaceFiller PrepareFace(int32_t f, Pixel* target, raster::TriangleSetup& setup);
 
 // Projects, culls and sorts the Scene, then fills every visible face far to
 // near into target (ScreenConfig geometry). Nothing at all with no faces.
