@@ -28,8 +28,8 @@ struct Grid {
                 double fx = -150.0 + 300.0 * x / side, fy = -150.0 + 300.0 * y / side;
                 double depth = 300.0 + 20.0 * std::sin(x * 0.4) * std::cos(y * 0.3);
                 vertices.push_back({int32_t(fx * 65536), int32_t(fy * 65536), int32_t(depth * 65536)});
-                normals.push_back({int32_t(100.0 * std::sin(x * 0.2) * 65536), int32_t(100.0 * std::cos(y * 0.2) * 65536),
-                                   int32_t(-60.0 * 65536)});
+                normals.push_back({int32_t(100.0 * std::sin(x * 0.2) * 65536),
+                                   int32_t(100.0 * std::cos(y * 0.2) * 65536), int32_t(-60.0 * 65536)});
             }
         }
         for (int y = 0; y < side; ++y) {

@@ -24,7 +24,8 @@ TEST_F(EngineTest, RotationsTurnQuarterTurnsExactly) {
         // A pair shorter than 1.0 scales as it turns.
         {"z, half pair", [](Vec3* v) { RotateArrayZ(0, 32768, v, 1); }, {Fx(3.0), Fx(-4.0), 1}, {Fx(1.5), Fx(-2.0), 1}},
         // Both new values come from the old ones.
-        {"z, both from old", [](Vec3* v) { RotateArrayZ(65536, 65536, v, 1); }, {Fx(1.0), Fx(2.0), 0}, {Fx(-1.0), Fx(3.0), 0}},
+        {"z, both from old", [](Vec3* v) { RotateArrayZ(65536, 65536, v, 1); }, {Fx(1.0), Fx(2.0), 0},
+         {Fx(-1.0), Fx(3.0), 0}},
     };
     for (const Case& c : cases) {
         Vec3 v = c.in;

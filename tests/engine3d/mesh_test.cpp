@@ -4,7 +4,7 @@
 
 #include <climits>
 #include <cstdio>
-#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -39,7 +39,7 @@ protected:
     void TearDown() override {
         core::ArchiveReady = archiveWasReady_;
         EXPECT_EQ(chdir(oldDirectory_.c_str()), 0);
-        std::system(("rm -rf " + directory_).c_str());
+        std::filesystem::remove_all(directory_);
         EngineTest::TearDown();
     }
     static void Write(const std::string& name, const Words& words, size_t cutBytes = 0) {
@@ -100,7 +100,8 @@ TEST_F(MeshFiles, DamagedFilesEndTheProgramNamingTheFile) {
         {"missing file", {}, 0, full, "ErrorCode 2 bad.onf"},
         {"negative vertex count", {{"bad.onv", {-1, 0, 0, 0}}}, 0, vertices, "ErrorCode 2 bad.onv"},
         {"vertex count above the Scene", {{"bad.onv", {30001, 0, 0, 0}}}, 0, vertices, "ErrorCode 2 bad.onv"},
-        {"vertex count beyond the data", {{"bad.onv", {3, 0, 0, 0, 1, 1, 1, 2, 2}}}, 0, vertices, "ErrorCode 2 bad.onv"},
+        {"vertex count beyond the data", {{"bad.onv", {3, 0, 0, 0, 1, 1, 1, 2, 2}}}, 0, vertices,
+         "ErrorCode 2 bad.onv"},
         {"count word cut short", {{"bad.onv", {3}}}, 2, vertices, "ErrorCode 2 bad.onv"},
         {"negative face count", {{"bad.onf", {INT32_MIN}}}, 0, faces, "ErrorCode 2 bad.onf"},
         {"vertex count 0", {{"bad.onv", {0}}}, 0, vertices, "ErrorCode 6"},
@@ -118,7 +119,9 @@ TEST_F(MeshFiles, DamagedFilesEndTheProgramNamingTheFile) {
          0, full, "ErrorCode 2 bad.onw"},
     };
     for (const Case& c : cases) {
-        std::system("rm -f bad.*");
+        for (const char* extension : {".onv", ".onf", ".omm", ".onw"}) {
+            std::filesystem::remove(std::string("bad") + extension);
+        }
         for (const auto& [name, words] : c.files) Write(name, words, c.cutBytes);
         Mesh mesh;
         EXPECT_EQ(FatalOutcome([&] { c.load(mesh); }), c.outcome) << c.what;
