@@ -46,6 +46,11 @@ void BuildLightMap(int32_t redPeak, int32_t greenPeak, int32_t bluePeak, int32_t
 }
 
 void BuildBumpMap(double periodX, double periodY, Pixel* texture) {
+    BuildHeightField(periodX, periodY, texture);
+    HeightToSlopes(texture);
+}
+
+void BuildHeightField(double periodX, double periodY, Pixel* texture) {
     uint16_t* bump = BumpSlopes(texture);
     for (int32_t y = 0; y < kMapSide; ++y) {
         for (int32_t x = 0; x < kMapSide; ++x) {
@@ -58,7 +63,6 @@ void BuildBumpMap(double periodX, double periodY, Pixel* texture) {
             word = uint16_t((word & 0xFF00) | h);
         }
     }
-    HeightToSlopes(texture);
 }
 
 // In place and in row order: the last column reads the already converted first word of its

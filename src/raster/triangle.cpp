@@ -210,7 +210,11 @@ void FillTriangle(TriangleSetup& setup, const Rule& rule) {
     Edge edge01 = SlopesOfEdge(v0, v1, false);
     if (dy01 < kFixedOne) edge01.x = WrapAdd(edge02.x, v1.x >= v0.x ? 1 : -1);
     const bool longEdgeLeft = edge02.x < edge01.x;
-    if (!longEdgeLeft && count1 > 0) edge01 = SlopesOfEdge(v0, v1, true);
+    if (!longEdgeLeft && count1 > 0) {
+        const Fixed16 slopeX = edge01.x;  // as leaned above
+        edge01 = SlopesOfEdge(v0, v1, true);
+        edge01.x = slopeX;
+    }
 
     Walk walk;
     walk.gradient = Packed(grad);
