@@ -142,14 +142,15 @@ TEST(FastMatchesReferenceOnPitch, RowsWiderThanTheScreen) {
     video::ScreenConfig.pitch = 128 * 4;
     ExpectSameFrames(raster::FillLitTriangle, raster::FillLitTriangleReference, 3, 20, 40);
     Maps maps = IdentityMaps();
-    Canvas canvas;
-    raster::TriangleSetup setup = MakeSetup(Vertex(-50, -50), Vertex(500, -40), Vertex(20, 400), maps, canvas);
-    raster::FillBumpTriangle(setup);
-    for (int32_t y = 0; y < 50; ++y) ASSERT_EQ(canvas.DrawnColumns(y), [] {
-            std::vector<int32_t> all;
-            for (int32_t x = 0; x < 90; ++x) all.push_back(x);
-            return all;
-        }()) << "row " << y;
+    std::vector<int32_t> allColumns;
+    for (int32_t x = 0; x < 90; ++x) allColumns.push_back(x);
+    for (Filler fill : {raster::FillLitTriangle, raster::FillBumpTriangle, raster::FillLitTriangleReference,
+                        raster::FillBumpTriangleReference}) {
+        Canvas canvas;  // covered by one triangle
+        raster::TriangleSetup setup = MakeSetup(Vertex(-50, -50), Vertex(500, -40), Vertex(20, 400), maps, canvas);
+        fill(setup);
+        for (int32_t y = 0; y < 50; ++y) ASSERT_EQ(canvas.DrawnColumns(y), allColumns) << "row " << y;
+    }
 }
 
 TEST(BumpFiller, WithFlatSlopesDrawsWhatTheLitFillerDraws) {
