@@ -129,7 +129,7 @@ TEST(HeightToSlopes, SlopeWordsAndTheInPlaceWrap) {
     } cases[] = {
         {0, 0, 0x0000},
         {10, 10, 0xFEFF},    // dy = -1, dx = -1 with the borrow
-        {10, 9, 0x0001},      // right neighbour 8: dx = 1, dy = 0
+        {10, 9, 0x0001},     // right neighbour 8: dx = 1, dy = 0
         {9, 10, 0x0100},     // lower neighbour 8: dy = 1
         {20, 20, 0x1EFE},    // dy = 31, dx = -2
         {21, 20, 0xDEDF},    // from 40 down to 7 both ways: dy = -33, dx = -33

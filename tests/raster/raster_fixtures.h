@@ -90,8 +90,9 @@ struct SpanValues {
 };
 inline raster::TriangleSetup OneRowTriangle(int32_t row, double xl, double xr, SpanValues left, SpanValues right,
                                             Maps& maps, Canvas& canvas) {
-    return MakeSetup(Vertex(xr, row, right.u, right.v, right.nx, right.ny), Vertex(xl, row, left.u, left.v, left.nx, left.ny),
-                 Vertex(xl, row + 1, left.u, left.v, left.nx, left.ny), maps, canvas);
+    return MakeSetup(Vertex(xr, row, right.u, right.v, right.nx, right.ny),
+                     Vertex(xl, row, left.u, left.v, left.nx, left.ny),
+                     Vertex(xl, row + 1, left.u, left.v, left.nx, left.ny), maps, canvas);
 }
 
 }  // namespace rastertest

@@ -152,8 +152,8 @@ TEST_P(FillerRules, LightIsAddedThenSubtractedPerByteWithSaturation) {
         std::fill(maps.lightSub(), maps.lightSub() + engine3d::kLightPlaneWords, c.sub);
         for (Filler fill : {GetParam().lit, GetParam().bump}) {
             Canvas canvas;
-            raster::TriangleSetup setup =
-                MakeSetup(Vertex(2, 2, 7, 9, 3, 4), Vertex(40, 4, 70, 20, 90, 5), Vertex(10, 30, 8, 200, 9, 100), maps, canvas);
+            raster::TriangleSetup setup = MakeSetup(Vertex(2, 2, 7, 9, 3, 4), Vertex(40, 4, 70, 20, 90, 5),
+                                                    Vertex(10, 30, 8, 200, 9, 100), maps, canvas);
             fill(setup);
             EXPECT_EQ(canvas.At(12, 10), c.pixel) << std::hex << c.texel << " + " << c.add << " - " << c.sub;
         }
