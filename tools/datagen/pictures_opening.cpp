@@ -116,16 +116,18 @@ Canvas LiquidStone() {
             float w2 = Fbm(u * 8 + 3.7f, v * 6 + 1.9f, 8, 6, 5, 42);
             float m = std::sin(2 * kPi * (3 * u + 2 * v) + 9.0f * (w1 - 0.5f) + 5.0f * (w2 - 0.5f));
             float t = 0.5f + 0.5f * m;
-            Rgb stone = t < 0.5f ? Mix(palette::kIndigo, palette::kDeepTeal, t / 0.5f)
-                                 : Mix(palette::kDeepTeal, palette::kTeal, (t - 0.5f) / 0.5f);
+            // Mostly teal, indigo only in the deepest folds, so that dark lettering reads on it.
+            Rgb pale = Mix(palette::kTeal, palette::kWarmWhite, 0.45f);
+            Rgb stone = t < 0.3f    ? Mix(palette::kIndigo, palette::kDeepTeal, t / 0.3f)
+                        : t < 0.75f ? Mix(palette::kDeepTeal, palette::kTeal, (t - 0.3f) / 0.45f)
+                                    : Mix(palette::kTeal, pale, (t - 0.75f) / 0.25f);
             float sheen = Fbm(u * 4, v * 3, 4, 3, 4, 43);
-            stone = Scale(stone, 0.75f + 0.5f * sheen);
+            stone = Scale(stone, 0.85f + 0.4f * sheen);
             float veinNoise = Fbm(u * 6 + 0.3f * w1, v * 6 + 0.3f * w2, 6, 6, 5, 44);
             float vein = 1 - SmoothStep(0.002f, 0.009f, std::fabs(veinNoise - 0.5f));
             float veinFade = SmoothStep(0.35f, 0.65f, Fbm(u * 3, v * 3, 3, 3, 3, 45));
             stone = Mix(stone, palette::kAmber, 0.85f * vein * veinFade);
-            stone = Add(stone, Scale(palette::kWarmWhite, 0.12f * std::pow(t, 6.0f)));
-            c.At(x, y) = stone;
+                        c.At(x, y) = stone;
         }
     }
     return c;
@@ -184,8 +186,8 @@ Canvas Title() {
         return Clamp01(1.5f - std::fabs(y - ruleY - 0.5f)) * 0.85f * (1 - SmoothStep(0.6f, 1.0f, along));
     });
     c.Disc(kW / 2.0f, ruleY + 0.5f, 3.2f, Hex(0x3A2C5C), Ink::kOver);
-    Mask line = RenderText("a journey from dawn to night", Font::kSans, 18, 2);
-    c.PaintMask(line, (kW - line.width) / 2, ruleY + 20, Hex(0x2E2448), Ink::kOver);
+    Mask line = RenderText("a journey from dawn to night", Font::kSans, 21, 2);
+    c.PaintMask(line, (kW - line.width) / 2, ruleY + 20, palette::kIndigo, Ink::kOver);
     return c;
 }
 
