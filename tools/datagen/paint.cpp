@@ -13,7 +13,6 @@ Rgb Mix(Rgb a, Rgb b, float t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g
 Rgb Scale(Rgb c, float k) { return {c.r * k, c.g * k, c.b * k}; }
 Rgb Add(Rgb a, Rgb b) { return {a.r + b.r, a.g + b.g, a.b + b.b}; }
 Rgb Lighter(Rgb a, Rgb b) { return {std::max(a.r, b.r), std::max(a.g, b.g), std::max(a.b, b.b)}; }
-float Luma(Rgb c) { return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b; }
 
 float Clamp01(float v) { return v < 0 ? 0 : v > 1 ? 1 : v; }
 float SmoothStep(float edge0, float edge1, float v) {

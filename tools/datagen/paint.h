@@ -19,7 +19,6 @@ Rgb Scale(Rgb c, float k);
 Rgb Add(Rgb a, Rgb b);
 // The brighter of a and b, channel by channel.
 Rgb Lighter(Rgb a, Rgb b);
-float Luma(Rgb c);
 
 // The palette of the show.
 namespace palette {
