@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine3d/lightmap.h"
 #include "engine_fixture.h"
 
 namespace {
@@ -216,8 +217,31 @@ TEST_F(DrawTest, SmallSceneThroughTheWholeFrame) {
     EXPECT_EQ(Scene.faceMapping[4].uC, 0);
     EXPECT_EQ(Scene.faceMapping[4].vC, Fx(16.0));
 
+    // Full-size tables: a patterned texture and the show's two light maps.
+    std::vector<Pixel> bump(kBumpTextureBytes / 4), texture(kTextureWords), lit(kLightMapBytes / 4),
+        bumpLight(kLightMapBytes / 4);
+    for (uint32_t i = 0; i < kTextureWords; ++i) texture[i] = bump[i] = (i * 2654435761u) & 0x00FFFFFF;
+    BuildBumpMap(25.0, 25.0, bump.data());
+    BuildLightMap(470, 470, 470, 40, 20, lit.data());
+    BuildLightMap(510, 510, 510, 0, 17, bumpLight.data());
+    SceneTables tables;
+    tables.bumpTexture = bump.data();
+    tables.texture7 = tables.tiles = tables.texture6 = texture.data();
+    tables.lightMapBump = bumpLight.data();
+    tables.lightMapLit = lit.data();
+    SetSceneTables(tables);
+
     std::vector<Pixel> frame(size_t(video::ScreenConfig.size / 4), 0x123456);
     DrawScene(frame.data());
+    // The square covers columns 281..360 of rows 200..279; pixels no face
+    // covers keep what the target held.
+    EXPECT_NE(frame[240 * 640 + 320], 0x123456u);
+    EXPECT_NE(frame[279 * 640 + 360], 0x123456u);
+    EXPECT_EQ(frame[240 * 640 + 280], 0x123456u);
+    EXPECT_EQ(frame[10 * 640 + 10], 0x123456u);
+    uint64_t checksum = 0;
+    for (Pixel p : frame) checksum = checksum * 1099511628211u + p;
+    EXPECT_EQ(checksum, 11112523825824688691u) << "frame checksum";
     // Depth 128.0 for the square: 512 / 128 = 4 pixels per unit around (320, 240).
     const Fixed16 projected[9][2] = {{280, 200}, {360, 200}, {360, 280}, {280, 280}, {320, 80},
                                      {448, 368}, {192, 368}, {400, 80}, {240, 80}};
