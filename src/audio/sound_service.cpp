@@ -225,6 +225,8 @@ void UseVirtualClock(int32_t framesPerSecond, PcmHook pcmFed) {
     virtualStream = PacedStream{};
 }
 
+void UseRealClock() { useVirtualClock = false; }
+
 void AdvanceVirtualClock() {
     int64_t n = virtualFrame++;
     virtualNow = uint64_t(n * kStreamRate / virtualFramesPerSecond) * kBytesPerSampleFrame;

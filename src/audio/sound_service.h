@@ -46,6 +46,8 @@ const char* SoundErrorMessage(int32_t code);
 // byte position where it starts to play (play time runs on through gaps).
 using PcmHook = void (*)(const void* data, uint32_t bytes, uint64_t playPosition);
 void UseVirtualClock(int32_t framesPerSecond, PcmHook pcmFed);
+// Back to the real clock, as the show has it.
+void UseRealClock();
 // Moves the virtual clock to the next frame; LoopStep runs it first.
 void AdvanceVirtualClock();
 // How many frames the virtual clock has begun (AdvanceVirtualClock calls).

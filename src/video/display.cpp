@@ -77,7 +77,7 @@ void PollKeys() {
     if (windowOpen) PumpWindowEvents();
 }
 
-void UseOffscreenDisplay() { offscreen = true; }
+void UseOffscreenDisplay(bool on) { offscreen = on; }
 
 void InstallSignalHandlers() {
     struct sigaction action;

@@ -22,8 +22,9 @@ void CloseVesaMode();
 // Shows Screen.pixels in the window; LoopStep calls it after every FrameFunction.
 void PresentScreen();
 
-// The offline renderer: the same frame buffer, no window, no events.
-void UseOffscreenDisplay();
+// The offline renderer: the same frame buffer, no window, no events
+// (false: the window again, as the show has it).
+void UseOffscreenDisplay(bool on = true);
 // SIGINT and SIGTERM end the show through EndShow, as Escape does.
 void InstallSignalHandlers();
 
