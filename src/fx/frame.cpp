@@ -1,9 +1,10 @@
-// Whole-frame copy and clear over ScreenConfig size bytes, SSE2.
+// Whole-frame copy (SSE2) and clear (library fill) over ScreenConfig size bytes.
 #include "fx/frame.h"
 
 #include <emmintrin.h>
 
 #include <cstdint>
+#include <cstring>
 
 #include "video/screen.h"
 
@@ -36,14 +37,9 @@ void CopyFrame(const Pixel* source, Pixel* destination) {
 }
 
 void ClearFrame(Pixel* buffer) {
-    const __m128i zero = _mm_setzero_si128();
-    auto* out = reinterpret_cast<__m128i*>(buffer);
-    for (int32_t blocks = video::ScreenConfig.size / 64; blocks > 0; --blocks, out += 4) {
-        _mm_storeu_si128(out + 0, zero);
-        _mm_storeu_si128(out + 1, zero);
-        _mm_storeu_si128(out + 2, zero);
-        _mm_storeu_si128(out + 3, zero);
-    }
+    // Whole 64-byte blocks of zero bytes; the library fill is the widest store there is.
+    int32_t size = video::ScreenConfig.size;
+    if (size >= 64) std::memset(buffer, 0, size_t(size / 64) * 64);
 }
 
 }  // namespace fx
