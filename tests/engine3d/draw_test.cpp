@@ -233,11 +233,12 @@ TEST_F(DrawTest, SmallSceneThroughTheWholeFrame) {
 
     std::vector<Pixel> frame(size_t(video::ScreenConfig.size / 4), 0x123456);
     DrawScene(frame.data());
-    // The square covers columns 281..360 of rows 200..279; pixels no face
-    // covers keep what the target held.
+    // The square and the clipped spike cover the middle; pixels that no
+    // face covers keep what the target held.
     EXPECT_NE(frame[240 * 640 + 320], 0x123456u);
     EXPECT_NE(frame[279 * 640 + 360], 0x123456u);
-    EXPECT_EQ(frame[240 * 640 + 280], 0x123456u);
+    EXPECT_EQ(frame[240 * 640 + 100], 0x123456u);
+    EXPECT_EQ(frame[400 * 640 + 320], 0x123456u);
     EXPECT_EQ(frame[10 * 640 + 10], 0x123456u);
     uint64_t checksum = 0;
     for (Pixel p : frame) checksum = checksum * 1099511628211u + p;
