@@ -1,0 +1,73 @@
+// The camera path of the 3D flight: a closed spline at even speed, sampled into points.
+#include <cmath>
+#include <stdexcept>
+
+#include "datagen/mesh_scene.h"
+
+namespace datagen {
+
+namespace {
+
+// The flight, in the scene's local frame (u along toward the ring, w across, y down).
+// It starts far beyond the ring looking through it, comes in through the opening,
+// passes between the morphing object and the crystals, swings around the far side,
+// passes between the object and the tiles, goes out through the ring again (still looking
+// back at the object), and turns far beyond the ring to close the loop. Beyond the ring
+// the flight keeps near its axis, so the objects are always seen through the opening:
+// the ring is drawn under them and must never stand in front of them on screen.
+const Vec kControl[] = {
+    {720.0, 25.0, -20.0},  {580.0, 70.0, -12.0},  {330.0, 70.0, 0.0},
+    {180.0, 95.0, 8.0},    {-10.0, 88.0, -10.0},  {-170.0, 150.0, -30.0},
+    {-320.0, 40.0, -45.0}, {-260.0, -150.0, -10.0}, {-10.0, -90.0, 12.0},
+    {180.0, -95.0, 5.0},   {330.0, -70.0, 0.0},   {580.0, -70.0, -12.0},
+};
+constexpr int kControlCount = sizeof(kControl) / sizeof(kControl[0]);
+
+// Centripetal Catmull-Rom between p1 and p2 at t in 0..1: smooth, no loops or overshoot.
+Vec CatmullRom(Vec p0, Vec p1, Vec p2, Vec p3, double t) {
+    auto knot = [](Vec a, Vec b) { return std::sqrt(Length(b - a)); };
+    double t0 = 0.0, t1 = t0 + knot(p0, p1), t2 = t1 + knot(p1, p2), t3 = t2 + knot(p2, p3);
+    double x = t1 + (t2 - t1) * t;
+    auto mix = [](Vec a, Vec b, double ta, double tb, double at) {
+        return a * ((tb - at) / (tb - ta)) + b * ((at - ta) / (tb - ta));
+    };
+    Vec a1 = mix(p0, p1, t0, t1, x), a2 = mix(p1, p2, t1, t2, x), a3 = mix(p2, p3, t2, t3, x);
+    Vec b1 = mix(a1, a2, t0, t2, x), b2 = mix(a2, a3, t1, t3, x);
+    return mix(b1, b2, t1, t2, x);
+}
+
+}  // namespace
+
+std::vector<Vec> MakeCameraPath() {
+    // Sample the closed spline finely, then walk it at even spacing.
+    constexpr int kFine = 400;  // samples per control segment
+    std::vector<Vec> fine;
+    for (int i = 0; i < kControlCount; ++i) {
+        auto at = [](int k) {
+            const Vec& c = kControl[(k + kControlCount) % kControlCount];
+            return kScene.World(c.x, c.y, c.z);
+        };
+        for (int s = 0; s < kFine; ++s) {
+            fine.push_back(CatmullRom(at(i - 1), at(i), at(i + 1), at(i + 2), double(s) / kFine));
+        }
+    }
+    fine.push_back(fine.front());
+    std::vector<double> distance(fine.size(), 0.0);
+    for (size_t i = 1; i < fine.size(); ++i) {
+        distance[i] = distance[i - 1] + Length(fine[i] - fine[i - 1]);
+    }
+    double total = distance.back();
+    std::vector<Vec> path;
+    size_t k = 0;
+    for (int n = 0; n < kPathPoints; ++n) {
+        double want = total * n / kPathPoints;
+        while (distance[k + 1] < want) {
+            ++k;
+        }
+        double f = (want - distance[k]) / (distance[k + 1] - distance[k]);
+        path.push_back(fine[k] + (fine[k + 1] - fine[k]) * f);
+    }
+    return path;
+}
+
+}  // namespace datagen
