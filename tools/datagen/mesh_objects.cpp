@@ -160,20 +160,20 @@ MeshBuild MakeCrystals() {
     for (int n = 0; n < kCrystals; ++n) {
         // The first crystal is the big one in the middle; the others keep their distance.
         Vec position = centre;
-        double length = 40.0, radius = 7.0;
+        double length = 50.0, radius = 8.5;
         if (n > 0) {
-            length = dice.Uniform(14.0, 28.0);
-            radius = dice.Uniform(2.8, 5.0);
+            length = dice.Uniform(18.0, 35.0);
+            radius = dice.Uniform(3.5, 6.2);
             for (int attempt = 0; attempt < 200; ++attempt) {
-                Vec p = centre + Vec{dice.Uniform(-40, 40), dice.Uniform(-40, 40),
-                                     dice.Uniform(-40, 40)};
+                Vec p = centre + Vec{dice.Uniform(-50, 50), dice.Uniform(-50, 50),
+                                     dice.Uniform(-50, 50)};
                 double reach = Length(p - centre);
-                if (reach < 16.0 || reach > 40.0) {
+                if (reach < 20.0 || reach > 50.0) {
                     continue;
                 }
                 bool clear = true;
                 for (const Vec& q : placed) {
-                    clear = clear && Length(p - q) > 19.0;
+                    clear = clear && Length(p - q) > 24.0;
                 }
                 if (clear) {
                     position = p;
@@ -219,13 +219,13 @@ MeshBuild MakeCrystals() {
 MeshBuild MakeTileSpiral() {
     MeshBuild mesh;
     constexpr int kTiles = 40;
-    constexpr double kSize = 13.0, kThickness = 1.8;
+    constexpr double kSize = 16.0, kThickness = 2.2;
     const Vec centre = kScene.World(kTilesU, kTilesW, kTilesY);
     Dice dice(23);
     double angle = 0.0;
     for (int i = 0; i < kTiles; ++i) {
-        double radius = 14.0 + 1.0 * i;
-        double height = 30.0 - 1.5 * i;  // y grows downward: the spiral rises
+        double radius = 17.0 + 1.2 * i;
+        double height = 36.0 - 1.8 * i;  // y grows downward: the spiral rises
         Vec outward{std::cos(angle), 0.0, std::sin(angle)};
         Vec up{0.0, -1.0, 0.0};
         // Each tile leans back a little and turns about its own normal as the spiral rises.
@@ -238,7 +238,7 @@ MeshBuild MakeTileSpiral() {
         Vec position = centre + outward * radius + Vec{0.0, height, 0.0};
         TexelPoint offset{std::floor(dice.Uniform(0.0, 4.0)) * 64.0, 0.0};
         AddBox(mesh, position, ex, ey, normal * kThickness, 2, 2, 256.0 / kSize, offset, true);
-        angle += 15.0 / radius;
+        angle += 18.0 / radius;
     }
     return mesh;
 }

@@ -30,11 +30,11 @@ constexpr double kRingOuter = 215.0;
 constexpr double kRingDepth = 50.0;  // thickness along the axis
 
 // The companions, in local coordinates, on either side of the morphing object.
-constexpr double kCrystalsU = -30.0, kCrystalsW = 170.0, kCrystalsY = -35.0;
-constexpr double kTilesU = -30.0, kTilesW = -180.0, kTilesY = 30.0;
+constexpr double kCrystalsU = -30.0, kCrystalsW = 190.0, kCrystalsY = -35.0;
+constexpr double kTilesU = -30.0, kTilesW = -200.0, kTilesY = 30.0;
 
 // The morphing object: base radius and the cube-sphere grid (cells per cube edge).
-constexpr double kMorphRadius = 36.0;
+constexpr double kMorphRadius = 42.0;
 constexpr int kMorphGrid = 24;
 constexpr int kMorphKeyframes = 12;
 
