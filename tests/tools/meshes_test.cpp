@@ -198,6 +198,60 @@ std::vector<Vec> CameraPath(const Archive& archive) {
     return Positions(path);
 }
 
+// Vertices at the same place taken as one (sharp edges have a vertex per side).
+std::vector<int> WeldedIndices(const Mesh& mesh) {
+    std::map<std::array<int32_t, 3>, int> weld;
+    std::vector<int> same(mesh.rawVertices.size());
+    for (size_t i = 0; i < same.size(); ++i) {
+        same[i] = weld.emplace(mesh.rawVertices[i], int(weld.size())).first->second;
+    }
+    return same;
+}
+
+// The closed pieces of a mesh: for every face, a number shared by the faces it touches.
+std::vector<int> PieceOfFaces(const Mesh& mesh, const std::vector<int>& same) {
+    std::vector<int> parent(mesh.rawVertices.size());
+    std::iota(parent.begin(), parent.end(), 0);
+    auto root = [&](int x) {
+        while (parent[x] != x) {
+            x = parent[x] = parent[parent[x]];
+        }
+        return x;
+    };
+    for (const Face& f : mesh.faces) {
+        parent[root(same[f.b])] = root(same[f.a]);
+        parent[root(same[f.c])] = root(same[f.a]);
+    }
+    std::vector<int> piece;
+    for (const Face& f : mesh.faces) {
+        piece.push_back(root(same[f.a]));
+    }
+    return piece;
+}
+
+// Whether the segment from p to q passes through the triangle (a, b, c).
+bool SegmentHitsTriangle(Vec p, Vec q, Vec a, Vec b, Vec c) {
+    Vec d = q - p, e1 = b - a, e2 = c - a;
+    Vec h = Cross(d, e2);
+    double det = Dot(e1, h);
+    if (std::abs(det) < 1e-12) {
+        return false;
+    }
+    Vec s = p - a;
+    double u = Dot(s, h) / det;
+    Vec k = Cross(s, e1);
+    double v = Dot(d, k) / det;
+    double t = Dot(e2, k) / det;
+    return u >= 0.0 && v >= 0.0 && u + v <= 1.0 && t > 0.0 && t < 1.0;
+}
+
+// Where the camera is after `steps` steps along the path at two steps per point.
+Vec CameraAfter(const std::vector<Vec>& path, int steps) {
+    int segment = (steps / 2) % int(path.size());
+    Vec from = path[segment], to = path[(segment + 1) % path.size()];
+    return steps % 2 == 0 ? from : (from + to) * 0.5;
+}
+
 // ---- The fixture: everything read once ------------------------------------------------
 
 const char* const kDrawnMeshes[] = {"tq3dk", "tq3dk00", "tq3dl1", "tq3dl2"};
@@ -325,11 +379,7 @@ TEST_F(GeneratedMeshes, SurfacesAreClosedAndShowTheirOutside) {
     for (auto& [base, mesh] : meshes) {
         SCOPED_TRACE(base);
         std::vector<Vec> p = Positions(mesh);
-        std::map<std::array<int32_t, 3>, int> weld;
-        std::vector<int> same(p.size());
-        for (size_t i = 0; i < p.size(); ++i) {
-            same[i] = weld.emplace(mesh.rawVertices[i], int(weld.size())).first->second;
-        }
+        std::vector<int> same = WeldedIndices(mesh);
         std::map<std::pair<int, int>, int> edges;
         for (const Face& f : mesh.faces) {
             int v[3] = {same[f.a], same[f.b], same[f.c]};
@@ -341,22 +391,11 @@ TEST_F(GeneratedMeshes, SurfacesAreClosedAndShowTheirOutside) {
             ASSERT_EQ(uses, 1) << "edge used twice the same way";
             ASSERT_EQ(edges.count({edge.second, edge.first}), 1u) << "open edge";
         }
-        // Pieces: faces joined by shared (welded) vertices.
-        std::vector<int> parent(weld.size());
-        std::iota(parent.begin(), parent.end(), 0);
-        auto root = [&](int x) {
-            while (parent[x] != x) {
-                x = parent[x] = parent[parent[x]];
-            }
-            return x;
-        };
-        for (const Face& f : mesh.faces) {
-            parent[root(same[f.b])] = root(same[f.a]);
-            parent[root(same[f.c])] = root(same[f.a]);
-        }
+        std::vector<int> piece = PieceOfFaces(mesh, same);
         std::map<int, double> volume;
-        for (const Face& f : mesh.faces) {
-            volume[root(same[f.a])] += Dot(p[f.a], OutwardOfWinding(f, p)) / 6.0;
+        for (size_t i = 0; i < mesh.faces.size(); ++i) {
+            const Face& f = mesh.faces[i];
+            volume[piece[i]] += Dot(p[f.a], OutwardOfWinding(f, p)) / 6.0;
         }
         for (auto& [piece, v] : volume) {
             EXPECT_GT(v, 0.0) << "a piece shows its inside";
@@ -506,4 +545,104 @@ TEST_F(GeneratedMeshes, CameraPathIsOneSmoothClosedLoop) {
     EXPECT_LT(longest / shortest, 1.2);      // even speed, the closing step included
     EXPECT_GT(sharpest, std::cos(0.05));     // under 3 degrees of turn per point
 }
+
+// The flight never comes near enough to an object for the near plane (8.0 in front of the
+// camera) to cut into it: every camera position keeps 20 units from every vertex, the
+// morph's keyframes included.
+TEST_F(GeneratedMeshes, FlightKeepsClearOfEveryObject) {
+    std::vector<Vec> path = CameraPath(archive());
+    std::vector<Vec> points;
+    for (const char* base : {"tq3dk", "tq3dl1", "tq3dl2"}) {
+        std::vector<Vec> p = Positions(ReadMesh(archive(), base, true));
+        points.insert(points.end(), p.begin(), p.end());
+    }
+    for (int k = 0; k < kKeyframes; ++k) {
+        std::vector<Vec> p = Positions(ReadMesh(archive(), KeyframeName(k), false));
+        points.insert(points.end(), p.begin(), p.end());
+    }
+    double nearest = 1e9;
+    for (int step = 0; step < int(path.size()) * 2; step += 3) {
+        Vec eye = CameraAfter(path, step);
+        for (const Vec& p : points) {
+            nearest = std::min(nearest, Length(p - eye));
+        }
+    }
+    EXPECT_GT(nearest, 20.0);
+}
+
+// The ring is painted first and everything else over it, with no depth test between the
+// two: so wherever the camera is, no line of sight to the morphing object or the
+// companions may pass through a stone of the ring. The morph is taken at the keyframe of
+// the moment (one step per tick, fifty steps per keyframe).
+TEST_F(GeneratedMeshes, RingNeverStandsInFrontOfTheObjectsPaintedOverIt) {
+    std::vector<Vec> path = CameraPath(archive());
+    Mesh ring = ReadMesh(archive(), "tq3dk", true);
+    std::vector<Vec> stone = Positions(ring);
+    std::vector<int> piece = PieceOfFaces(ring, WeldedIndices(ring));
+    // One box around each stone, to skip the stones a line of sight does not come near.
+    std::map<int, std::pair<Vec, Vec>> boxes;
+    for (size_t i = 0; i < ring.faces.size(); ++i) {
+        auto [it, fresh] = boxes.emplace(piece[i], std::make_pair(stone[ring.faces[i].a],
+                                                                  stone[ring.faces[i].a]));
+        for (int v : {ring.faces[i].a, ring.faces[i].b, ring.faces[i].c}) {
+            Vec& low = it->second.first;
+            Vec& high = it->second.second;
+            low = {std::min(low.x, stone[v].x), std::min(low.y, stone[v].y), std::min(low.z, stone[v].z)};
+            high = {std::max(high.x, stone[v].x), std::max(high.y, stone[v].y), std::max(high.z, stone[v].z)};
+        }
+    }
+    std::map<int, std::vector<int>> facesOfPiece;
+    for (size_t i = 0; i < ring.faces.size(); ++i) {
+        facesOfPiece[piece[i]].push_back(int(i));
+    }
+    auto segmentNearBox = [](Vec p, Vec q, std::pair<Vec, Vec> box) {
+        double lo = 0.0, hi = 1.0;
+        double from[3] = {p.x, p.y, p.z}, d[3] = {q.x - p.x, q.y - p.y, q.z - p.z};
+        double bl[3] = {box.first.x, box.first.y, box.first.z};
+        double bh[3] = {box.second.x, box.second.y, box.second.z};
+        for (int axis = 0; axis < 3; ++axis) {
+            if (std::abs(d[axis]) < 1e-12) {
+                if (from[axis] < bl[axis] || from[axis] > bh[axis]) {
+                    return false;
+                }
+                continue;
+            }
+            double t0 = (bl[axis] - from[axis]) / d[axis], t1 = (bh[axis] - from[axis]) / d[axis];
+            lo = std::max(lo, std::min(t0, t1));
+            hi = std::min(hi, std::max(t0, t1));
+        }
+        return lo <= hi;
+    };
+    std::vector<Vec> companions;
+    for (const char* base : {"tq3dl1", "tq3dl2"}) {
+        std::vector<Vec> p = Positions(ReadMesh(archive(), base, true));
+        companions.insert(companions.end(), p.begin(), p.end());
+    }
+    std::vector<std::vector<Vec>> keys;
+    for (int k = 0; k < kKeyframes; ++k) {
+        keys.push_back(Positions(ReadMesh(archive(), KeyframeName(k), false)));
+    }
+    int blocked = 0;
+    for (int step = 0; step < int(path.size()) * 2; step += 10) {
+        Vec eye = CameraAfter(path, step);
+        std::vector<Vec> targets = companions;
+        const std::vector<Vec>& morph = keys[(step / 50) % kKeyframes];
+        targets.insert(targets.end(), morph.begin(), morph.end());
+        for (size_t t = 0; t < targets.size(); t += 4) {
+            bool hit = false;
+            for (auto& [id, box] : boxes) {
+                if (hit || !segmentNearBox(eye, targets[t], box)) {
+                    continue;
+                }
+                for (int i : facesOfPiece[id]) {
+                    const Face& f = ring.faces[i];
+                    hit = hit || SegmentHitsTriangle(eye, targets[t], stone[f.a], stone[f.b], stone[f.c]);
+                }
+            }
+            blocked += hit ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(blocked, 0);
+}
+
 }  // namespace
