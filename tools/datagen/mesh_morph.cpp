@@ -163,8 +163,10 @@ double ShapeRadius(int k, Vec d) {
             return 0.25 + 1.1 * std::pow(flat, 3);
         case 7:  // spinning top: two rounded cones
             return 1.0 / std::pow(PowAbs(d.y / 1.35, 1.4) + PowAbs(flat / 1.15, 1.4), 1.0 / 1.4);
-        case 8:  // two lobes
-            return 0.6 + 0.8 * std::pow(d.x, 4);
+        case 8: {  // two lobes: two balls along x, joined by a soft waist
+            double along = std::sqrt(d.x * d.x + 0.01);
+            return 0.6 * along + std::sqrt(0.2025 + 0.36 * d.x * d.x);
+        }
         case 9: {  // rounded octahedron
             double s = std::pow(PowAbs(d.x, 1.25) + PowAbs(d.y, 1.25) + PowAbs(d.z, 1.25), 0.8);
             return 1.3 / s;
