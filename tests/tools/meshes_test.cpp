@@ -111,7 +111,7 @@ std::vector<std::array<int32_t, 3>> CountedTriples(const Archive& archive, const
     EXPECT_GT(count, 0) << name;
     EXPECT_LE(size_t(count) * 3 + 1, w.size()) << name << " is shorter than its count";
     std::vector<std::array<int32_t, 3>> out;
-    for (int32_t i = 0; i < count && size_t(i) * 3 + 3 < w.size() + 0; ++i) {
+    for (int32_t i = 0; i < count && size_t(i) * 3 + 3 < w.size(); ++i) {
         out.push_back({w[1 + 3 * i], w[2 + 3 * i], w[3 + 3 * i]});
     }
     return out;
@@ -499,6 +499,10 @@ TEST_F(GeneratedMeshes, TexturesAreLaidWithoutStretching) {
             double root = std::sqrt(std::max(0.0, t * t / 4.0 - d * d));
             double big = std::sqrt(t / 2.0 + root), small = std::sqrt(std::max(0.0, t / 2.0 - root));
             ASSERT_GT(small, 0.0) << "face " << i << " has a texture of no area";
+            for (int32_t t : {m.uA, m.vA, m.uB, m.vB, m.uC, m.vC}) {
+                ASSERT_GE(t, 0) << "face " << i;  // small, non-negative texel coordinates
+                ASSERT_LT(t, 1024 * 65536) << "face " << i;
+            }
             EXPECT_LT(big / small, c.maxAnisotropy) << "face " << i;
             densest = std::max(densest, std::sqrt(d));
             sparsest = std::min(sparsest, std::sqrt(d));

@@ -1,6 +1,7 @@
 // Building meshes in floating point and writing them as the engine's side files.
 #include "datagen/mesh_build.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -128,9 +129,14 @@ std::vector<uint8_t> FaceFile(const MeshBuild& mesh) {
 std::vector<uint8_t> MappingFile(const MeshBuild& mesh) {
     std::vector<uint8_t> out;
     for (const Triangle& t : mesh.triangles) {
+        // Only the low 8 bits of a texel coordinate's integer part select the texel, so
+        // each face moves by whole texture repeats until its smallest u and v lie in
+        // 0..255: the same picture, with small, non-negative numbers for the filler.
+        double shiftU = 256.0 * std::floor(std::min({t.ta.u, t.tb.u, t.tc.u}) / 256.0);
+        double shiftV = 256.0 * std::floor(std::min({t.ta.v, t.tb.v, t.tc.v}) / 256.0);
         for (const TexelPoint& p : {t.ta, t.tc, t.tb}) {
-            PutWord(out, ToFixed16(p.u));
-            PutWord(out, ToFixed16(p.v));
+            PutWord(out, ToFixed16(p.u - shiftU));
+            PutWord(out, ToFixed16(p.v - shiftV));
         }
     }
     return out;

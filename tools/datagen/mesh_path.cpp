@@ -1,4 +1,5 @@
 // The camera path of the 3D flight: a closed spline at even speed, sampled into points.
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -9,7 +10,7 @@ namespace datagen {
 namespace {
 
 // The flight, in the scene's local frame (u along toward the ring, w across, y down).
-// It starts far beyond the ring looking through it, comes in through the opening,
+// It comes in through the ring's opening from far beyond it (looking through it),
 // passes between the morphing object and the crystals, swings around the far side,
 // passes between the object and the tiles, goes out through the ring again (still looking
 // back at the object), and turns far beyond the ring to close the loop. Beyond the ring
@@ -68,6 +69,22 @@ std::vector<Vec> MakeCameraPath() {
         double f = (want - distance[k]) / (distance[k + 1] - distance[k]);
         path.push_back(fine[k] + (fine[k + 1] - fine[k]) * f);
     }
+    // Start the loop so that the camera comes through the ring's opening at the flash of
+    // tick 455: the first crossing of the ring's plane on the way in, 455 ticks (two per
+    // point) after the first point.
+    constexpr int kRingPassTick = 455;
+    auto along = [](Vec p) { return Dot(p - kScene.centre, kScene.along); };
+    int crossing = -1;
+    for (int n = 0; n < kPathPoints && crossing < 0; ++n) {
+        if (along(path[n]) >= kRingDistance && along(path[(n + 1) % kPathPoints]) < kRingDistance) {
+            crossing = n;
+        }
+    }
+    if (crossing < 0) {
+        throw std::runtime_error("the camera path does not pass the ring");
+    }
+    int first = (crossing - kRingPassTick / 2 + kPathPoints) % kPathPoints;
+    std::rotate(path.begin(), path.begin() + first, path.end());
     return path;
 }
 
