@@ -649,4 +649,19 @@ TEST_F(GeneratedMeshes, RingNeverStandsInFrontOfTheObjectsPaintedOverIt) {
     EXPECT_EQ(blocked, 0);
 }
 
+// The scene looks from the camera toward (80 - 50 sin, -300 - 50 sin, 30), with the sine
+// of 5 t sixteen-thousandths of a turn. Its pitch turn is not of unit length (the
+// heading and pitch pairs share one divisor), which squeezes the picture as the view
+// tilts: the flight keeps the view within 25 degrees of level.
+TEST_F(GeneratedMeshes, ViewStaysNearlyLevel) {
+    std::vector<Vec> path = CameraPath(archive());
+    double steepest = 0.0;
+    for (int t = 1; t <= kPartTicks; ++t) {
+        double sway = 50.0 * std::sin(2.0 * M_PI * ((5 * t) & 0x3FFF) / 16384.0);
+        Vec look = Vec{80.0 - sway, -300.0 - sway, 30.0} - CameraAfter(path, t - 1);
+        steepest = std::max(steepest, std::asin(std::abs(look.y) / Length(look)));
+    }
+    EXPECT_LT(steepest * 180.0 / M_PI, 25.0);
+}
+
 }  // namespace

@@ -17,11 +17,11 @@ namespace {
 // the flight keeps near its axis, so the objects are always seen through the opening:
 // the ring is drawn under them and must never stand in front of them on screen.
 const Vec kControl[] = {
-    {645.0, 5.0, -20.0}, {605.0, 62.0, -16.0}, {500.0, 80.0, -10.0},
+    {540.0, 5.0, -20.0}, {505.0, 64.0, -16.0}, {430.0, 80.0, -10.0},
     {330.0, 70.0, 0.0}, {180.0, 95.0, 8.0}, {-10.0, 100.0, -10.0},
     {-170.0, 150.0, -30.0}, {-320.0, 40.0, -45.0}, {-260.0, -150.0, -10.0},
-    {-10.0, -102.0, 12.0}, {180.0, -95.0, 5.0}, {330.0, -70.0, 0.0},
-    {500.0, -80.0, -10.0}, {605.0, -58.0, -16.0},
+    {-10.0, -102.0, -25.0}, {180.0, -95.0, -12.0}, {330.0, -70.0, 0.0},
+    {430.0, -80.0, -10.0}, {505.0, -60.0, -16.0},
 };
 constexpr int kControlCount = sizeof(kControl) / sizeof(kControl[0]);
 
@@ -69,10 +69,11 @@ std::vector<Vec> MakeCameraPath() {
         double f = (want - distance[k]) / (distance[k + 1] - distance[k]);
         path.push_back(fine[k] + (fine[k + 1] - fine[k]) * f);
     }
-    // Start the loop so that the camera comes through the ring's opening at the flash of
-    // tick 455: the first crossing of the ring's plane on the way in, 455 ticks (two per
-    // point) after the first point.
-    constexpr int kRingPassTick = 455;
+    // Start the loop so that the ring frames the first view, out of the white fade and
+    // through the flash at tick 455, and the camera comes through its opening at tick
+    // 900: the crossing of the ring's plane on the way in lies 900 ticks (two per point)
+    // after the first point.
+    constexpr int kRingPassTick = 900;
     auto along = [](Vec p) { return Dot(p - kScene.centre, kScene.along); };
     int crossing = -1;
     for (int n = 0; n < kPathPoints && crossing < 0; ++n) {
