@@ -69,10 +69,10 @@ std::vector<Vec> MakeCameraPath() {
         double f = (want - distance[k]) / (distance[k + 1] - distance[k]);
         path.push_back(fine[k] + (fine[k + 1] - fine[k]) * f);
     }
-    // Start the loop so that the ring frames the first view, out of the white fade and
-    // through the flash at tick 455, and the camera comes through its opening at tick
-    // 900: the crossing of the ring's plane on the way in lies 900 ticks (two per point)
-    // after the first point.
+    // Start the loop so that the ring frames the view as the scene comes out of the white
+    // fade and through the flash at tick 455, and the camera comes through its opening at
+    // tick 900: the crossing of the ring's plane on the way in lies 900 ticks (two per
+    // point) after the first point.
     constexpr int kRingPassTick = 900;
     auto along = [](Vec p) { return Dot(p - kScene.centre, kScene.along); };
     int crossing = -1;
