@@ -110,14 +110,14 @@ Patch MakePad() {
     p.resonance = 0.15f;
     p.filterOctaves = 0.7f;
     p.filter = {0.9f, 2.0f, 0.5f, 1.0f};
-    p.gain = 0.075f;
+    p.gain = 0.09f;
     p.reverb = 0.6f;
     return p;
 }
 
 Patch MakeBass() {
     Patch p;
-    p.osc = {{{Wave::Saw, 0.55f, 0, 0}, {Wave::Sine, 0.75f, 0, -1}, {Wave::Square, 0.15f, 4, 0}}};
+    p.osc = {{{Wave::Saw, 0.55f, 0, 0}, {Wave::Sine, 0.6f, 0, 0}, {Wave::Square, 0.15f, 4, 0}}};
     p.amp = {0.004f, 0.25f, 0.75f, 0.04f};
     p.cutoff = 170;
     p.keyTrack = 0.4f;
@@ -125,7 +125,7 @@ Patch MakeBass() {
     p.filterOctaves = 2.8f;
     p.filter = {0.002f, 0.13f, 0.15f, 0.1f};
     p.drive = 1.4f;
-    p.gain = 0.3f;
+    p.gain = 0.17f;
     p.reverb = 0.02f;
     return p;
 }
@@ -142,7 +142,7 @@ Patch MakeLead() {
     p.vibratoCents = 14;
     p.vibratoRate = 5.2f;
     p.vibratoDelay = 0.25f;
-    p.gain = 0.12f;
+    p.gain = 0.15f;
     p.reverb = 0.35f;
     p.echoes = 3;
     p.echoFeedback = 0.33f;
@@ -158,7 +158,7 @@ Patch MakePluck() {
     p.resonance = 0.3f;
     p.filterOctaves = 3.2f;
     p.filter = {0.001f, 0.11f, 0.0f, 0.1f};
-    p.gain = 0.1f;
+    p.gain = 0.12f;
     p.reverb = 0.4f;
     p.echoes = 2;
     return p;
@@ -171,7 +171,7 @@ Patch MakeBell() {
     p.fmIndex = 1.6f;
     p.fmDecay = 0.4f;
     p.amp = {0.003f, 0.7f, 0.0f, 0.35f};
-    p.gain = 0.12f;
+    p.gain = 0.14f;
     p.reverb = 0.5f;
     p.echoes = 2;
     return p;
@@ -185,7 +185,7 @@ Patch MakeKeys() {
     p.fmDecay = 0.7f;
     p.amp = {0.004f, 1.0f, 0.3f, 0.4f};
     p.cutoff = 5000;
-    p.gain = 0.17f;
+    p.gain = 0.2f;
     p.reverb = 0.5f;
     p.echoes = 2;
     p.echoFeedback = 0.3f;
@@ -215,7 +215,7 @@ Patch MakeChip() {
     p.resonance = 0.2f;
     p.filterOctaves = 1.0f;
     p.filter = {0.001f, 0.08f, 0.0f, 0.05f};
-    p.gain = 0.055f;
+    p.gain = 0.065f;
     p.reverb = 0.25f;
     p.echoes = 1;
     return p;
@@ -232,10 +232,12 @@ public:
         p.duck = duck;
         p.amp.attack = attack;
         p.amp.release = release;
+        // Two voices, left and right, each playing every other note of the chord through one filter.
         const auto& notes = NotesOf(chord).pad;
-        for (size_t k = 0; k < notes.size(); ++k) {
-            float pan = notes.size() > 1 ? -0.5f + float(k) / float(notes.size() - 1) : 0.0f;
-            Play(p, {g.Bar(bar), bars * 4 * g.beat, float(notes[k]), velocity, pan, bright});
+        for (size_t side = 0; side < 2; ++side) {
+            Note n{g.Bar(bar), bars * 4 * g.beat, float(notes[side]), velocity, side == 0 ? -0.45f : 0.45f, bright};
+            for (size_t k = side + 2; k < notes.size(); k += 2) n.more[n.moreCount++] = float(notes[k]);
+            Play(p, n);
         }
     }
 
@@ -444,8 +446,8 @@ void ScoreOpening(Score& s) {
     s.Drums(g, 35, "x...x...x...x...", "", "", 0.85f);
     s.Roll(g, 4 * 34, 4 * 35, 8, 0.25f, 0.5f);
     s.Roll(g, 4 * 35, 4 * 36, 16, 0.5f, 1.0f);
-    synth::Riser(s.mix(), g.Bar(34), kFlightStart, 0.45f, s.NextSeed());
-    synth::Swell(s.mix(), g.Bar(35), kFlightStart, 0.3f, s.NextSeed());
+    synth::Riser(s.mix(), g.Bar(34), kFlightStart, 0.3f, s.NextSeed());
+    synth::Swell(s.mix(), g.Bar(35), kFlightStart, 0.2f, s.NextSeed());
 }
 
 // Part 2: the drop at the flight's start, a stop-time accent on the inverted flash (beat 10),
@@ -464,13 +466,13 @@ void ScoreFlight(Score& s) {
     synth::Impact(s.mix(), g.At(0), 0.6f, s.NextSeed());
     s.PlayChord(g, 0, 2, Dm, s.stab_, 12, 1.0f);
     for (int bar = 0; bar < 2; ++bar) {
-        s.Pad(g, bar, 1, Dm, 0.8f, 1.2f, 0.7f, 0.1f);
+        s.Pad(g, bar, 1, Dm, 0.8f, 1.2f, 0.5f, 0.1f);
         s.Bass(g, bar, Dm, kRolling, 0.95f, 1.1f, 0.4f);
         s.Drums(g, bar, kKick, kSnare, kHats, 1.0f, duck);
         s.Arp(g, bar, Dm, "0.1.2.3.2.1.2.3.", s.pluck_, 0, 0.7f, 0.3f);
     }
     // Bar 2: a roll into beat 10, the flash: everything hits together, then two beats of ring.
-    s.Pad(g, 2, 0.5, Dm, 0.8f, 1.2f, 0.7f, 0.1f);
+    s.Pad(g, 2, 0.5, Dm, 0.8f, 1.2f, 0.5f, 0.1f);
     s.Bass(g, 2, Dm, "x.xox.xo........", 0.95f, 1.1f, 0.4f);
     s.Drums(g, 2, "x...x...........", "", "x-x-x-x-........", 1.0f, duck);
     s.Roll(g, 8, 10, 16, 0.35f, 1.0f);
@@ -486,10 +488,10 @@ void ScoreFlight(Score& s) {
     for (int k = 0; k < 8; ++k) {
         const int bar = 3 + k;
         if (k % 4 == 0) synth::Crash(s.mix(), g.Bar(bar), 0.8f, s.NextSeed());
-        s.Pad(g, bar, 1, drive[k % 4], 0.8f, 1.0f + 0.05f * k, 0.7f, 0.1f);
+        s.Pad(g, bar, 1, drive[k % 4], 0.95f, 1.0f + 0.05f * k, 0.5f, 0.1f);
         s.Bass(g, bar, drive[k % 4], kRolling, 0.95f, 1.0f + 0.05f * k, 0.4f);
         s.Drums(g, bar, kKick, kSnare, kHats, 1.0f, duck);
-        s.Melody(g, bar, kRiff, s.pluck_, 12, 0.8f, -0.2f);
+        s.Melody(g, bar, kRiff, s.pluck_, 12, 1.0f, -0.2f);
     }
     // Bars 11..18: the theme on the lead over Dm Bb Gm A, twice, a chip arpeggio under it.
     const Chord theme[] = {Dm, Bb, Gm, A};
@@ -499,7 +501,7 @@ void ScoreFlight(Score& s) {
             synth::Crash(s.mix(), g.Bar(bar), 0.9f, s.NextSeed());
             s.Melody(g, bar, k == 0 ? kTheme : kThemeClosing, s.lead_, 0, 1.0f);
         }
-        s.Pad(g, bar, 1, theme[k % 4], 0.85f, 1.3f, 0.7f, 0.1f);
+        s.Pad(g, bar, 1, theme[k % 4], 0.95f, 1.3f, 0.5f, 0.1f);
         s.Bass(g, bar, theme[k % 4], kRolling, 1.0f, 1.2f, 0.4f);
         s.Drums(g, bar, kKick, kSnare, kHats, 1.0f, duck);
         s.Arp(g, bar, theme[k % 4], "0123012301230123", s.chip_, 12, 0.55f, 0.35f);
@@ -510,17 +512,17 @@ void ScoreFlight(Score& s) {
     s.Melody(g, 19, kThemeClosing, s.lead_, 12, 0.45f, -0.35f, true);
     for (int k = 0; k < 4; ++k) {
         const int bar = 19 + k;
-        s.Pad(g, bar, 1, theme[k], 0.9f, 1.5f, 0.7f, 0.1f);
+        s.Pad(g, bar, 1, theme[k], 0.9f, 1.5f, 0.5f, 0.1f);
         s.Bass(g, bar, theme[k], ".xxo.xxo.xxo.xxo", 1.0f, 1.3f, 0.4f);
         s.Drums(g, bar, kKick, "....x.......x..o", "xxoxxxoxxxoxxxox", 1.0f, duck);
         s.Arp(g, bar, theme[k], "0123232101232321", s.pluck_, 12, 0.6f, 0.35f);
     }
-    s.Pad(g, 23, 1, A, 0.9f, 1.6f, 0.7f, 0.1f);
+    s.Pad(g, 23, 1, A, 0.9f, 1.6f, 0.5f, 0.1f);
     s.Bass(g, 23, A, kRolling, 1.0f, 1.3f, 0.4f);
     s.Drums(g, 23, kKick, kSnare, kHats, 1.0f, duck);
     s.Melody(g, 23, kRiff, s.pluck_, 12, 0.8f);
     // Bar 24: a fill, then at beat 99 (the fade to black) the breakdown: pads, a held bass, echoes.
-    s.Pad(g, 24, 0.75, Dm, 0.85f, 1.4f, 0.7f, 0.1f);
+    s.Pad(g, 24, 0.75, Dm, 0.85f, 1.4f, 0.5f, 0.1f);
     s.Bass(g, 24, Dm, ".xxo.xxo.xxo....", 1.0f, 1.2f, 0.4f);
     s.Drums(g, 24, "x...x...x.......", "", "x-x-x-x-x-x-....", 1.0f, duck);
     s.Roll(g, 96, 99, 12, 0.4f, 1.0f);

@@ -119,13 +119,16 @@ std::vector<float> RenderVoice(const Patch& p, const Note& n, uint32_t seed) {
     std::vector<float> out;
     out.reserve(limit);
 
-    const float hz = MidiHz(n.pitch);
-    std::array<float, 3> phase{}, inc{}, modPhase{};
+    // Oscillator slots: the patch's three oscillators for the note's pitch and each extra pitch.
+    const int slots = 3 * (1 + std::clamp(n.moreCount, 0, int(n.more.size())));
+    std::array<float, 9> phase{}, inc{}, modPhase{};
     Noise noise(seed);
-    for (int k = 0; k < 3; ++k) {
-        inc[k] = hz * std::exp2(float(p.osc[k].octave) + p.osc[k].detuneCents / 1200.0f) / kSampleRate;
+    for (int s = 0; s < slots; ++s) {
+        const Oscillator& o = p.osc[s % 3];
+        const float hz = MidiHz(s < 3 ? n.pitch : n.more[s / 3 - 1]);
+        inc[s] = hz * std::exp2(float(o.octave) + o.detuneCents / 1200.0f) / kSampleRate;
         // Sines start at zero; the other waves at a random phase so stacked voices do not flange.
-        phase[k] = p.osc[k].wave == Wave::Sine ? 0.0f : 0.5f + 0.5f * noise.Next();
+        phase[s] = o.wave == Wave::Sine ? 0.0f : 0.5f + 0.5f * noise.Next();
     }
     EnvelopeRun amp(p.amp, gate);
     EnvelopeRun filterEnv(p.filter, gate / kControlBlock, kControlBlock);
@@ -153,12 +156,13 @@ std::vector<float> RenderVoice(const Patch& p, const Note& n, uint32_t seed) {
         // Oscillators a block at a time (one wave per inner loop), then noise, filter and envelope.
         const size_t count = blockEnd - at;
         float block[kControlBlock] = {};
-        for (int k = 0; k < 3; ++k) {
-            const float gain = p.osc[k].level;
+        for (int k = 0; k < slots; ++k) {
+            const Oscillator& o = p.osc[k % 3];
+            const float gain = o.level;
             if (gain == 0) continue;
             const float dt = inc[k] * pitchScale;
             float ph = phase[k];
-            switch (p.osc[k].wave) {
+            switch (o.wave) {
                 case Wave::Saw:
                     for (size_t i = 0; i < count; ++i, ph = Advance(ph, dt)) {
                         block[i] += gain * (2.0f * ph - 1.0f - PolyBlep(ph, dt));
@@ -179,7 +183,7 @@ std::vector<float> RenderVoice(const Patch& p, const Note& n, uint32_t seed) {
                     break;
                 default:
                     for (size_t i = 0; i < count; ++i, ph = Advance(ph, dt)) {
-                        block[i] += gain * Oscillate(p.osc[k].wave, ph, dt);
+                        block[i] += gain * Oscillate(o.wave, ph, dt);
                     }
                     break;
             }
@@ -200,15 +204,18 @@ std::vector<float> RenderVoice(const Patch& p, const Note& n, uint32_t seed) {
     return out;
 }
 
-// Adds a mono signal made by fn(frame offset) over [at, at + seconds) with pan and reverb send.
+// Adds a mono signal made by fn(frame offset) over [at, at + seconds) with pan and reverb send,
+// ramped down over its last 20 ms.
 template <typename Fn>
 void AddHit(Mix& mix, double at, double seconds, float pan, float reverb, Fn fn) {
     const size_t begin = mix.Frame(at);
     const size_t end = std::min(mix.frames, begin + size_t(seconds * kSampleRate));
     float gl, gr;
     PanGains(pan, gl, gr);
+    const size_t fade = size_t(0.02 * kSampleRate);  // the last 20 ms ramp down: no step at the cut
     for (size_t i = begin; i < end; ++i) {
-        const float y = fn(i - begin);
+        float y = fn(i - begin);
+        if (end - i < fade) y *= float(end - i) / float(fade);
         mix.left[i] += y * gl;
         mix.right[i] += y * gr;
         mix.reverbSend[i] += y * reverb;
@@ -283,7 +290,7 @@ void Kick(Mix& mix, double at, float velocity, float duckDepth) {
         hz *= pitchFall;
         body *= bodyFall;
         click *= clickFall;
-        return SoftClip(1.8f * y) * Ramp(f, 40) * velocity * 0.62f;
+        return SoftClip(1.8f * y) * Ramp(f, 40) * velocity * 0.42f;
     });
     // The side-chain: other voices dip under the kick and come back over a quarter second.
     if (duckDepth <= 0) return;
@@ -300,7 +307,7 @@ void Snare(Mix& mix, double at, float velocity, uint32_t seed) {
     Svf band;
     band.Set(3200, 0.15f);
     float phaseA = 0, phaseB = 0, tone = 1, hiss = 1;
-    const float toneFall = DecayFactor(0.045f), hissFall = DecayFactor(0.11f);
+    const float toneFall = DecayFactor(0.045f), hissFall = DecayFactor(0.08f);
     AddHit(mix, at, 0.8, 0.05f, 0.22f, [&](size_t f) {
         band.Run(noise.Next());
         float y = 0.55f * tone * (Sine(phaseA) + 0.6f * Sine(phaseB)) + 1.3f * hiss * (band.band + 0.5f * band.high);
@@ -357,7 +364,7 @@ void Crash(Mix& mix, double at, float velocity, uint32_t seed) {
         }
         highL.Run(noiseL.Next() + metal);
         highR.Run(noiseR.Next() + metal);
-        const float g = level * Ramp(i - begin, 40) * velocity * 0.09f;
+        const float g = level * Ramp(i - begin, 40) * Ramp(end - i, 800) * velocity * 0.09f;
         level *= fall;
         mix.left[i] += highL.high * g;
         mix.right[i] += highR.high * g;

@@ -108,6 +108,8 @@ struct Note {
     float velocity = 1;
     float pan = 0;                 // -1 left .. 1 right
     float bright = 1;              // cutoff multiplier
+    std::array<float, 2> more{};   // further pitches through the same envelopes and filter
+    int moreCount = 0;
 };
 
 // Renders a note (and its echoes, echoSeconds apart, alternating sides) into the mix.

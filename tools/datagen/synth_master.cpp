@@ -142,7 +142,7 @@ std::vector<int16_t> Master(Mix& mix, const MasterSettings& settings) {
     // Normalise, limit, measure again: the limiter takes a little loudness, so repeat the gain step
     // a few times from the dry mix until the limited result sits on the target.
     std::vector<float> out;
-    double gain = 1.0;
+    double gain = std::pow(10.0, (settings.targetLufs - IntegratedLoudness(dry.data(), frames, 2, kSampleRate)) / 20.0);
     for (int round = 0; round < 4; ++round) {
         out = dry;
         for (float& v : out) v = float(v * gain);
