@@ -262,6 +262,7 @@ public:
     // - soft closed, o open.
     void Drums(const Grid& g, double bar, std::string_view kick, std::string_view snare, std::string_view hats,
                float velocity, float duckDepth = 0) {
+        velocity *= level_;
         for (size_t s = 0; s < 16; ++s) {
             const double at = g.At(4 * bar + 0.25 * double(s));
             const uint32_t seed = seed_++;
@@ -280,7 +281,7 @@ public:
     void Roll(const Grid& g, double fromBeat, double toBeat, int steps, float from, float to) {
         for (int k = 0; k < steps; ++k) {
             double u = double(k) / steps;
-            synth::Snare(mix_, g.At(fromBeat + u * (toBeat - fromBeat)), float(from + u * (to - from)), seed_++);
+            synth::Snare(mix_, g.At(fromBeat + u * (toBeat - fromBeat)), level_ * float(from + u * (to - from)), seed_++);
         }
     }
 
@@ -318,13 +319,17 @@ public:
     }
 
     // Voices that duck under the kick wait until every kick has drawn the side-chain curve.
-    void Play(const Patch& patch, const Note& note, double echoSeconds = 0.375) {
+    void Play(const Patch& patch, Note note, double echoSeconds = 0.375) {
+        note.velocity *= level_;
         if (patch.duck > 0) {
             deferred_.push_back({patch, note, echoSeconds});
         } else {
             synth::PlayNote(mix_, patch, note, echoSeconds);
         }
     }
+    // The level of a section: scales the velocity of every note, drum and roll that follows.
+    void SetLevel(float level) { level_ = level; }
+    float Level() const { return level_; }
     void Finish() {
         for (const Deferred& d : deferred_) synth::PlayNote(mix_, d.patch, d.note, d.echoSeconds);
         deferred_.clear();
@@ -345,6 +350,7 @@ private:
     Mix& mix_;
     std::vector<Deferred> deferred_;
     uint32_t seed_ = 1;
+    float level_ = 1;
 };
 
 // Part 1: calm pads over the valley and the sunrise, a swell into the white, a soft pulse as the
@@ -354,6 +360,7 @@ void ScoreOpening(Score& s) {
     const Grid& g = kOpening;
     using enum Chord;
     // Intro, bars 0..4: pads only, a swell into the white at bar 3 (5.33 s).
+    s.SetLevel(0.8f);
     s.Pad(g, 0.35, 1.65, Dm, 0.7f, 0.45f, 0, 2.0f);
     s.Pad(g, 2, 1, Bb, 0.8f, 0.6f, 0, 0.8f);
     synth::Swell(s.mix(), g.Bar(2.25), g.Bar(3), 0.22f, s.NextSeed());
@@ -364,6 +371,7 @@ void ScoreOpening(Score& s) {
     s.Arp(g, 4, C, "0...2...3...1...", s.bell_, 12, 0.45f, -0.3f);
 
     // Rise, bars 5..13: the bass and a soft kick pulse enter; hats and a pluck arpeggio from bar 9.
+    s.SetLevel(1.0f);
     const Chord rise[] = {Dm, Bb, F, C, Dm, Bb, F, C, A};
     for (int k = 0; k < 9; ++k) {
         const double bar = 5 + k;
@@ -395,6 +403,7 @@ void ScoreOpening(Score& s) {
     s.Drums(g, 18, "x.......x.......", "............x.x.", "x-x-x-x-x-x-x-x-", 0.75f);
 
     // Code, bars 19..23: the theme plucked over a square-wave arpeggio, busy hats.
+    s.SetLevel(0.9f);
     synth::Crash(s.mix(), g.Bar(19), 0.6f, s.NextSeed());
     s.Melody(g, 19, kTheme, s.pluck_, 0, 1.0f);
     for (int k = 0; k < 4; ++k) {
@@ -409,6 +418,7 @@ void ScoreOpening(Score& s) {
     s.Drums(g, 23, "x.....x...x.....", "....x...x.x.xxxx", "x-x-x-x-x-x-x-x-", 0.85f);
 
     // Graphics, bars 24..28: half-time; the theme on electric piano with bell arpeggios.
+    s.SetLevel(0.7f);
     synth::Crash(s.mix(), g.Bar(24), 0.6f, s.NextSeed());
     s.Melody(g, 24, kTheme, s.keys_, 0, 1.0f, -0.1f);
     for (int k = 0; k < 4; ++k) {
@@ -423,6 +433,7 @@ void ScoreOpening(Score& s) {
     s.Roll(g, 4 * 28 + 2, 4 * 29, 8, 0.3f, 0.8f);
 
     // Music, bars 29..33: featured; the theme on the lead with a harmony and a bell an octave up.
+    s.SetLevel(0.95f);
     synth::Crash(s.mix(), g.Bar(29), 0.9f, s.NextSeed());
     s.Melody(g, 29, kThemeClosing, s.lead_, 0, 1.0f, 0.1f);
     s.Melody(g, 29, kThemeClosing, s.lead_, 0, 0.55f, -0.4f, true);
@@ -438,6 +449,7 @@ void ScoreOpening(Score& s) {
     s.Drums(g, 33, "x.....x...x..x..", "....x.......x...", "x-o-x-o-x-o-x-o-", 0.9f);
 
     // Riser, bars 34..36: the fade to white; kick quarters, a snare roll, noise rising into the flight.
+    s.SetLevel(1.0f);
     s.Pad(g, 34, 1, Bb, 0.9f, 1.0f);
     s.Pad(g, 35, 1.1, A, 1.0f, 1.4f);
     s.Bass(g, 34, Bb, "x.x.x.x.x.x.x.x.", 0.8f, 1.0f);
@@ -544,6 +556,7 @@ void ScoreThanks(Score& s) {
     const Chord close[] = {Bb, F, Gm, A};
     const char* kKick = "x.........x.....";
     const char* kHats = "..-...-...-...-.";
+    s.SetLevel(0.6f);
     for (int k = 0; k < 12; ++k) {
         const Chord c = k < 4 ? intro[k] : k < 8 ? theme[k - 4] : close[k - 8];
         const float soft = k < 2 ? 0.6f + 0.2f * k : 1.0f;
@@ -551,7 +564,7 @@ void ScoreThanks(Score& s) {
         s.Bass(g, k, c, "x-------x-----5-", 0.6f * soft, 0.6f);
         if (k >= 2 && k < 10) {
             s.Drums(g, k, kKick, "", kHats, 0.55f);
-            synth::Rim(s.mix(), g.At(4 * k + 2), 0.7f);
+            synth::Rim(s.mix(), g.At(4 * k + 2), 0.7f * s.Level());
         }
         if (k < 4 || k >= 8) s.Arp(g, k, c, "0.2.1.3.2.1.0.2.", s.keys_, 0, 0.35f, 0.3f);
     }

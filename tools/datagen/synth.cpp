@@ -335,11 +335,13 @@ void HiHat(Mix& mix, double at, float velocity, bool open, uint32_t seed) {
 }
 
 void Rim(Mix& mix, double at, float velocity) {
-    float phase = 0, level = 1;
+    // Two inharmonic partials with a fast decay: a woody click.
+    float phaseA = 0, phaseB = 0, level = 1;
     const float fall = DecayFactor(0.018f);
     AddHit(mix, at, 0.2, -0.25f, 0.3f, [&](size_t f) {
-        float y = Sine(phase) * level + 0.5f * (Oscillate(Wave::Triangle, Advance(phase, 0.37f), 0)) * level;
-        phase = Advance(phase, 1200.0f / kSampleRate);
+        float y = (Sine(phaseA) + 0.5f * Sine(phaseB)) * level;
+        phaseA = Advance(phaseA, 1200.0f / kSampleRate);
+        phaseB = Advance(phaseB, 3310.0f / kSampleRate);
         level *= fall;
         return y * Ramp(f, 20) * velocity * 0.22f;
     });
