@@ -87,18 +87,18 @@ const Phrase kRiff = {
     {0, 0.5, 69}, {0.5, 0.5, 74}, {1, 0.5, 76}, {1.5, 1, 77}, {2.5, 0.5, 76}, {3, 0.5, 74}, {3.5, 0.5, 72},
 };
 
-// A diatonic third below in D minor (C# as the leading tone counts as C).
-int ThirdBelow(int pitch) {
-    static const int kScale[7] = {2, 4, 5, 7, 9, 10, 0};  // D E F G A Bb C
-    int pc = pitch % 12 == 1 ? 0 : pitch % 12;
-    for (int i = 0; i < 7; ++i) {
-        if (kScale[i] == pc) {
-            int below = kScale[(i + 5) % 7];
-            int step = (pc - below + 12) % 12;
-            return pitch - step - (pitch % 12 == 1 ? 1 : 0);
+// A harmony note under a melody note: the nearest tone of the chord beneath it that lies at
+// least a minor third lower, so the second voice always sits inside the harmony.
+int HarmonyBelow(int pitch, Chord chord) {
+    const ChordNotes& notes = NotesOf(chord);
+    int best = pitch - 12;
+    for (int tone : notes.arp) {
+        for (int octave = -24; octave <= 24; octave += 12) {
+            const int candidate = tone + octave;
+            if (candidate <= pitch - 3 && candidate > best) best = candidate;
         }
     }
-    return pitch - 3;
+    return best;
 }
 
 Patch MakePad() {
@@ -286,10 +286,10 @@ public:
     }
 
     void Melody(const Grid& g, double bar, const Phrase& phrase, const Patch& patch, int transpose, float velocity,
-                float pan = 0, bool harmony = false) {
+                float pan = 0, const std::vector<Chord>& harmony = {}) {
         for (const MelodyNote& n : phrase) {
             int pitch = n.pitch + transpose;
-            if (harmony) pitch = ThirdBelow(pitch);
+            if (!harmony.empty()) pitch = HarmonyBelow(pitch, harmony[size_t(n.beat / 4) % harmony.size()]);
             double start = g.At(4 * bar + n.beat);
             Play(patch, {start, n.beats * g.beat * 0.95, float(pitch), velocity, pan, 1},
                             0.75 * g.beat);
@@ -436,7 +436,7 @@ void ScoreOpening(Score& s) {
     s.SetLevel(0.95f);
     synth::Crash(s.mix(), g.Bar(29), 0.9f, s.NextSeed());
     s.Melody(g, 29, kThemeClosing, s.lead_, 0, 1.0f, 0.1f);
-    s.Melody(g, 29, kThemeClosing, s.lead_, 0, 0.55f, -0.4f, true);
+    s.Melody(g, 29, kThemeClosing, s.lead_, 0, 0.55f, -0.4f, {Dm, Bb, Gm, A});
     s.Melody(g, 29, kThemeClosing, s.bell_, 12, 0.35f, 0.4f);
     for (int k = 0; k < 4; ++k) {
         s.Pad(g, 29 + k, 1, theme[k], 0.85f, 1.3f);
@@ -521,7 +521,7 @@ void ScoreFlight(Score& s) {
     // Bars 19..23: climax; the theme an octave up with its harmony, then the dominant.
     synth::Crash(s.mix(), g.Bar(19), 1.0f, s.NextSeed());
     s.Melody(g, 19, kThemeClosing, s.lead_, 12, 0.8f, 0.15f);
-    s.Melody(g, 19, kThemeClosing, s.lead_, 12, 0.45f, -0.35f, true);
+    s.Melody(g, 19, kThemeClosing, s.lead_, 12, 0.45f, -0.35f, {Dm, Bb, Gm, A});
     for (int k = 0; k < 4; ++k) {
         const int bar = 19 + k;
         s.Pad(g, bar, 1, theme[k], 0.9f, 1.5f, 0.5f, 0.1f);
