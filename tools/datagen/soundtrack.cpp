@@ -34,11 +34,14 @@ struct Grid {
     double Bar(double bars) const { return At(4.0 * bars); }
 };
 
-// 120 BPM, placed so that bar 14 starts on the title (tick 2733); bar 5 is the glow (tick 933 + ..),
-// bars 19, 24, 29 the three credit screens, bar 36 the hand-over to the flight.
+// The opening at 120 BPM (a bar is 200 ticks), placed so that bar 14 starts on the title (tick
+// 2733). Then bar 3 is the white after the sunrise (tick 533), bar 5 the glow (tick 933, the ripples
+// from 950), bars 19, 24 and 29 the credit screens (3733, 4733, 5733), bar 34 the fade to white
+// (6733, the fade from 6843), and the flight takes over 0.12 s after bar 36.
 const Grid kOpening{kOpeningStart + 27.33 - 28.0, 0.5};
-// 132 BPM: beat 10 is 4.545 s in, the inverted flash (ticks 455..479 of the flight).
+// The flight at 132 BPM: beat 10 falls 4.545 s in, on the inverted flash (ticks 455..479).
 const Grid kFlight{kFlightStart, 60.0 / 132.0};
+// The thanks at 120 BPM: bar 13 is the fade to black (tick 2600).
 const Grid kThanks{kThanksStart, 0.5};
 
 enum class Chord { Dm, Bb, F, C, Gm, A, Asus, Dm9 };
