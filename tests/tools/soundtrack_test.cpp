@@ -30,7 +30,8 @@ Decoded DecodeMp3(const std::string& path) {
     int error = 0;
     mpg123_handle* handle = mpg123_new(nullptr, &error);
     if (!handle) return out;
-    if (mpg123_open(handle, path.c_str()) != MPG123_OK || mpg123_getformat(handle, &out.rate, &out.channels, &out.encoding) != MPG123_OK) {
+    if (mpg123_open(handle, path.c_str()) != MPG123_OK ||
+        mpg123_getformat(handle, &out.rate, &out.channels, &out.encoding) != MPG123_OK) {
         mpg123_delete(handle);
         return out;
     }
@@ -189,7 +190,8 @@ TEST(IntegratedLoudness, KWeightingFavoursPresenceOverBass) {
     for (const Case& c : cases) {
         std::vector<float> samples(2 * 4 * kRate);
         for (size_t i = 0; i < samples.size() / 2; ++i) {
-            samples[2 * i] = samples[2 * i + 1] = float(0.1 * std::sin(2.0 * 3.14159265358979323846 * c.hz * double(i) / kRate));
+            const double phase = 2.0 * 3.14159265358979323846 * c.hz * double(i) / kRate;
+            samples[2 * i] = samples[2 * i + 1] = float(0.1 * std::sin(phase));
         }
         const double relative = synth::IntegratedLoudness(samples.data(), samples.size() / 2, 2, kRate) + 20.0;
         EXPECT_GT(relative, c.low) << c.hz << " Hz";
