@@ -18,8 +18,10 @@ int32_t WholeGroupBytes(int32_t groupBytes) {
     return size > 0 ? size / groupBytes * groupBytes : 0;
 }
 
-// The factor 2 x level for the unsigned high-half multiply, in every lane;
-// a level whose low 16 bits read as a negative number scales everything to 0.
+// The rule doubles the byte and keeps the high half of its signed product
+// with the level; for a level of 0..32767 that is the unsigned high half of
+// the byte times 2 x level, and a level whose low 16 bits read as negative
+// gives 0 (or below, packed to 0) for every byte. So: one factor per call.
 __m128i FactorOf(int32_t level) {
     int16_t low = int16_t(uint16_t(uint32_t(level)));
     return _mm_set1_epi16(int16_t(low < 0 ? 0 : low * 2));
@@ -34,11 +36,11 @@ inline __m128i Scaled(__m128i t, __m128i factor) {
     return _mm_packus_epi16(low, high);
 }
 
-// floor((255 - t) x level / 32768) for every byte t, without shuffles (the
-// cheaper mix where the caller has more work per byte): the even bytes alone
-// in their 16-bit lanes give the product's high half directly; the odd bytes,
-// left in the high byte of their lanes, give it shifted up by 8 bits with
-// junk below, which the mask removes.
+// floor((255 - t) x level / 32768) for every byte t, without shuffles (they
+// are the scarce unit here, and the complement folds into the masks): the
+// even bytes alone in their 16-bit lanes give the product's high half
+// directly; the odd bytes, left in the high byte of their lanes, give it
+// shifted up by 8 bits with junk below, which the last mask removes.
 inline __m128i ScaledComplement(__m128i t, __m128i factor) {
     const __m128i highBytes = _mm_set1_epi16(int16_t(0xFF00));
     const __m128i lowBytes = _mm_set1_epi16(0x00FF);
