@@ -50,6 +50,7 @@ inline __m128i ScaledComplement(__m128i t, __m128i factor) {
 }
 
 inline __m128i Load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+inline __m128i LoadAligned(const uint8_t* p) { return _mm_load_si128(reinterpret_cast<const __m128i*>(p)); }
 inline void Store(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
 inline __m128i LoadHalf(const uint8_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); }
 inline void StoreHalf(uint8_t* p, __m128i v) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v); }
@@ -59,22 +60,34 @@ uint8_t* Bytes(Pixel* pixels) { return reinterpret_cast<uint8_t*>(pixels); }
 
 // Runs a per-16-byte rule over the 8-byte groups of one or two sources:
 // 64 bytes per pass, then 16 at a time, then a last 8 when the count is odd.
-template <typename Rule>
-inline void ForEachFadeGroup(const uint8_t* a, const uint8_t* b, uint8_t* out, Rule rule) {
-    int32_t bytes = WholeGroupBytes(kFadeGroupBytes);
+template <bool kAligned, typename Rule>
+inline void RunFadeGroups(const uint8_t* a, const uint8_t* b, uint8_t* out, int32_t bytes, Rule rule) {
+    auto load = [](const uint8_t* p) { return kAligned ? LoadAligned(p) : Load(p); };
     int32_t i = 0;
     for (; i + 64 <= bytes; i += 64) {
-        __m128i r0 = rule(Load(a + i), Load(b + i));
-        __m128i r1 = rule(Load(a + i + 16), Load(b + i + 16));
-        __m128i r2 = rule(Load(a + i + 32), Load(b + i + 32));
-        __m128i r3 = rule(Load(a + i + 48), Load(b + i + 48));
+        __m128i r0 = rule(load(a + i), load(b + i));
+        __m128i r1 = rule(load(a + i + 16), load(b + i + 16));
+        __m128i r2 = rule(load(a + i + 32), load(b + i + 32));
+        __m128i r3 = rule(load(a + i + 48), load(b + i + 48));
         Store(out + i, r0);
         Store(out + i + 16, r1);
         Store(out + i + 32, r2);
         Store(out + i + 48, r3);
     }
-    for (; i + 16 <= bytes; i += 16) Store(out + i, rule(Load(a + i), Load(b + i)));
+    for (; i + 16 <= bytes; i += 16) Store(out + i, rule(load(a + i), load(b + i)));
     if (i < bytes) StoreHalf(out + i, rule(LoadHalf(a + i), LoadHalf(b + i)));
+}
+
+// Sources on 16-byte boundaries (every buffer the show allocates) let the
+// compiler fold loads into the arithmetic, which is what bounds these loops.
+template <typename Rule>
+inline void ForEachFadeGroup(const uint8_t* a, const uint8_t* b, uint8_t* out, Rule rule) {
+    int32_t bytes = WholeGroupBytes(kFadeGroupBytes);
+    if (((reinterpret_cast<uintptr_t>(a) | reinterpret_cast<uintptr_t>(b)) & 15) == 0) {
+        RunFadeGroups<true>(a, b, out, bytes, rule);
+    } else {
+        RunFadeGroups<false>(a, b, out, bytes, rule);
+    }
 }
 
 }  // namespace
@@ -89,8 +102,9 @@ void ScaleBrightness(int32_t level, const Pixel* source, Pixel* destination) {
 // ---------------------------------------------------------------- FadeToWhite
 void FadeToWhite(int32_t level, const Pixel* source, Pixel* destination) {
     const __m128i factor = FactorOf(level);
-    ForEachFadeGroup(Bytes(source), Bytes(source), Bytes(destination), [factor](__m128i s, __m128i) {
-        return _mm_adds_epu8(s, ScaledComplement(s, factor));
+    // The source comes twice so that the final add may read it from memory.
+    ForEachFadeGroup(Bytes(source), Bytes(source), Bytes(destination), [factor](__m128i s, __m128i again) {
+        return _mm_adds_epu8(again, ScaledComplement(s, factor));
     });
 }
 

@@ -182,34 +182,37 @@ TEST_F(FadeTest, Sse2MatchesReferenceOnRandomBuffers) {
         fast.a[i] = reference.a[i] = random();
         fast.b[i] = reference.b[i] = random();
     }
-    // Start one pixel in, so the kernels see buffers that are not 16-byte aligned.
-    const size_t offset = 1;
-    for (const Kernel* kernel : kKernels) {
-        bool glow = kernel == &kGlow;
-        for (int32_t level : glow ? GlowLevels() : FadeLevels()) {
-            if (glow) {
-                // Mostly near the level, where the clamp is decided; some anywhere.
-                for (size_t i = 0; i < kFramePixels + kSlack; ++i) {
-                    uint32_t r = random();
-                    Pixel q = r % 8 == 0 ? random() : Pixel(uint32_t(level) + r % 601 - 300);
-                    fast.plane()[i] = reference.plane()[i] = q;
+    // Buffers on 16-byte boundaries, and one pixel in (not aligned); the
+    // full-frame sizes run aligned only, as the show's buffers are.
+    for (size_t offset : {size_t(0), size_t(1)}) {
+        for (const Kernel* kernel : kKernels) {
+            bool glow = kernel == &kGlow;
+            for (int32_t level : glow ? GlowLevels() : FadeLevels()) {
+                if (glow) {
+                    // Mostly near the level, where the clamp is decided; some anywhere.
+                    for (size_t i = 0; i < kFramePixels + kSlack; ++i) {
+                        uint32_t r = random();
+                        Pixel q = r % 8 == 0 ? random() : Pixel(uint32_t(level) + r % 601 - 300);
+                        fast.plane()[i] = reference.plane()[i] = q;
+                    }
                 }
-            }
-            for (int32_t size : kSizes) {
-                video::ScreenConfig.size = size;
-                std::fill(fast.out.begin(), fast.out.end(), kSentinel);
-                std::fill(reference.out.begin(), reference.out.end(), kSentinel);
-                kernel->fast(level, fast.a.data() + offset, fast.b.data() + offset, fast.out.data() + offset);
-                kernel->reference(level, reference.a.data() + offset, reference.b.data() + offset,
-                                  reference.out.data() + offset);
-                ASSERT_EQ(std::memcmp(fast.out.data(), reference.out.data(), fast.out.size() * 4), 0)
-                    << kernel->name << " level " << level << " size " << size;
-                // Bytes after the last whole group keep what they held.
-                const auto* bytes = reinterpret_cast<const uint8_t*>(fast.out.data() + offset);
-                const auto* sentinel = reinterpret_cast<const uint8_t*>(&kSentinel);
-                int32_t done = size / kernel->groupBytes * kernel->groupBytes;
-                for (int32_t i = done; i < size + 8; ++i) {
-                    ASSERT_EQ(bytes[i], sentinel[i % 4]) << kernel->name << " size " << size << " byte " << i;
+                for (int32_t size : kSizes) {
+                    if (offset != 0 && size > 2000) continue;
+                    video::ScreenConfig.size = size;
+                    std::fill(fast.out.begin(), fast.out.end(), kSentinel);
+                    std::fill(reference.out.begin(), reference.out.end(), kSentinel);
+                    kernel->fast(level, fast.a.data() + offset, fast.b.data() + offset, fast.out.data() + offset);
+                    kernel->reference(level, reference.a.data() + offset, reference.b.data() + offset,
+                                      reference.out.data() + offset);
+                    ASSERT_EQ(std::memcmp(fast.out.data(), reference.out.data(), fast.out.size() * 4), 0)
+                        << kernel->name << " level " << level << " size " << size << " offset " << offset;
+                    // Bytes after the last whole group keep what they held.
+                    const auto* bytes = reinterpret_cast<const uint8_t*>(fast.out.data() + offset);
+                    const auto* sentinel = reinterpret_cast<const uint8_t*>(&kSentinel);
+                    int32_t done = size / kernel->groupBytes * kernel->groupBytes;
+                    for (int32_t i = done; i < size + 8; ++i) {
+                        ASSERT_EQ(bytes[i], sentinel[i % 4]) << kernel->name << " size " << size << " byte " << i;
+                    }
                 }
             }
         }
