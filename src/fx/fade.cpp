@@ -102,9 +102,8 @@ void ScaleBrightness(int32_t level, const Pixel* source, Pixel* destination) {
 // ---------------------------------------------------------------- FadeToWhite
 void FadeToWhite(int32_t level, const Pixel* source, Pixel* destination) {
     const __m128i factor = FactorOf(level);
-    // The source comes twice so that the final add may read it from memory.
-    ForEachFadeGroup(Bytes(source), Bytes(source), Bytes(destination), [factor](__m128i s, __m128i again) {
-        return _mm_adds_epu8(again, ScaledComplement(s, factor));
+    ForEachFadeGroup(Bytes(source), Bytes(source), Bytes(destination), [factor](__m128i s, __m128i) {
+        return _mm_adds_epu8(s, ScaledComplement(s, factor));
     });
 }
 
