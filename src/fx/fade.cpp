@@ -65,14 +65,10 @@ inline void RunFadeGroups(const uint8_t* a, const uint8_t* b, uint8_t* out, int3
     auto load = [](const uint8_t* p) { return kAligned ? LoadAligned(p) : Load(p); };
     int32_t i = 0;
     for (; i + 64 <= bytes; i += 64) {
-        __m128i r0 = rule(load(a + i), load(b + i));
-        __m128i r1 = rule(load(a + i + 16), load(b + i + 16));
-        __m128i r2 = rule(load(a + i + 32), load(b + i + 32));
-        __m128i r3 = rule(load(a + i + 48), load(b + i + 48));
-        Store(out + i, r0);
-        Store(out + i + 16, r1);
-        Store(out + i + 32, r2);
-        Store(out + i + 48, r3);
+        Store(out + i, rule(load(a + i), load(b + i)));
+        Store(out + i + 16, rule(load(a + i + 16), load(b + i + 16)));
+        Store(out + i + 32, rule(load(a + i + 32), load(b + i + 32)));
+        Store(out + i + 48, rule(load(a + i + 48), load(b + i + 48)));
     }
     for (; i + 16 <= bytes; i += 16) Store(out + i, rule(load(a + i), load(b + i)));
     if (i < bytes) StoreHalf(out + i, rule(LoadHalf(a + i), LoadHalf(b + i)));
