@@ -46,16 +46,15 @@ struct OpeningTest : ::testing::Test {
     Pixel* screen() { return video::Screen.pixels; }
 };
 
-TEST(OpeningFirstCall, ResetsTheClockAndDrawsNothing) {
-    testing_show::StartShowRuntime();
-    parts::LoadOpeningAssets();
-    std::vector<Pixel> before(video::Screen.pixels, video::Screen.pixels + 640 * 480);
-    core::PartIndex = 1;
+TEST_F(OpeningTest, FirstCallResetsTheClockAndDrawsNothing) {
+    std::vector<Pixel> before(screen(), screen() + 640 * 480);
+    parts::Opening.started = false;
     core::TickCount = 500;
     parts::OpeningFrame();
     EXPECT_EQ(core::TickCount.load(), 0);
     EXPECT_EQ(core::PartIndex.load(), 1);
-    EXPECT_TRUE(std::equal(before.begin(), before.end(), video::Screen.pixels));
+    EXPECT_TRUE(parts::Opening.started);
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), screen()));
 }
 
 TEST_F(OpeningTest, LevelsOfTheFirstPictures) {
