@@ -81,16 +81,25 @@ void DrawHalfPixelSprite(int32_t x, int32_t y, int32_t width, int32_t height, co
     uint32_t du = uint32_t((int64_t(picture.width) * 65536) / width);
     uint32_t dv = uint32_t((int64_t(picture.height) * 65536) / height);
     int32_t rowPixels = video::ScreenConfig.width;
+    int32_t pixelRow = y / 2;
     fx::SpanSetup.count = width;
     fx::SpanSetup.u = 0;
     fx::SpanSetup.du = du;
-    fx::SpanSetup.target = destination + (y / 2) * rowPixels + x / 2;
+    fx::SpanSetup.target = destination + pixelRow * rowPixels + x / 2;
     int phase = (x & 1) ? 4 : 0;
     for (int32_t j = 0; j < height; ++j) {
+        // The span writes only inside this row of the destination, so a
+        // picture larger than its place is cut at the edges of the frame.
+        bool rowInside = pixelRow >= 0 && pixelRow < video::ScreenConfig.height;
+        fx::SpanSetup.rowFirst = rowInside ? destination + pixelRow * rowPixels : nullptr;
+        fx::SpanSetup.rowLimit = rowInside ? fx::SpanSetup.rowFirst + rowPixels : nullptr;
         uint32_t row = (uint32_t(j) * dv) >> 16;
         fx::SpanSetup.source = picture.pixels + size_t(row) * picture.width;
         fx::AddHalfStepSpan(phase);
-        if ((j & 1) != (y & 1)) fx::SpanSetup.target += rowPixels;
+        if ((j & 1) != (y & 1)) {
+            fx::SpanSetup.target += rowPixels;
+            ++pixelRow;
+        }
     }
 }
 
