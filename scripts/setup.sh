@@ -5,8 +5,22 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+mode="${1:-play}"
+case "$mode" in
+    play | test) ;;
+    *)
+        echo "usage: scripts/setup.sh play|test" >&2
+        exit 2
+        ;;
+esac
+
+# What the build, the show and its data generator need.
 PACKAGES=(cmake ninja-build g++ pkg-config libsdl2-dev libmpg123-dev libmp3lame-dev libpng-dev
-          libfreetype-dev fonts-dejavu-core libgtest-dev libbenchmark-dev)
+          libfreetype-dev fonts-dejavu-core libgtest-dev libbenchmark-dev ffmpeg)
+# What the tests add: a virtual X server and a way to type into its windows.
+if [[ $mode == test ]]; then
+    PACKAGES+=(xvfb xdotool)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -26,15 +40,17 @@ fi
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build
 
-case "${1:-play}" in
-    test)
-        ctest --test-dir build --output-on-failure -j2
-        ;;
-    play)
-        cd build/data && exec ../morva
-        ;;
-    *)
-        echo "usage: scripts/setup.sh play|test" >&2
-        exit 2
-        ;;
-esac
+if [[ $mode == test ]]; then
+    exec ctest --test-dir build --output-on-failure -j2
+fi
+
+if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} ]]; then
+    cat >&2 <<'TEXT'
+morva: no display is available here (neither DISPLAY nor WAYLAND_DISPLAY is set),
+so the show cannot open its window. Run this command from a desktop session, or
+render the show offline instead, for example:
+    cd build/data && ../morva-render --frames ../frames --log ../frames/log.csv
+TEXT
+    exit 1
+fi
+cd build/data && exec ../morva

@@ -1,6 +1,9 @@
 // The data Archive: a directory of named members, and the open-by-name that tries a plain file first.
 #include "core/archive.h"
 
+#include <sys/stat.h>
+
+#include <cstdlib>
 #include <cstring>
 
 #include "core/errors.h"
@@ -42,9 +45,11 @@ void LoadArchiveDirectory() {
         FatalError(kErrorIo, ArchiveName);
     }
     std::fclose(file);
-    // A negative count asks for more than 2 GiB and gives a short read above,
-    // so from here count is between 1 and what the file holds.
-    Directory.entries = static_cast<ArchiveEntry*>(AllocChecked(uint32_t(count) * sizeof(ArchiveEntry)));
+    // Every negative count wraps above and count 0 fails in AllocChecked, so
+    // from here count is between 1 and what the file holds.
+    uint64_t decodedBytes = uint64_t(count) * sizeof(ArchiveEntry);
+    if (decodedBytes > UINT32_MAX) FatalError(kErrorInternalMemory);
+    Directory.entries = static_cast<ArchiveEntry*>(AllocChecked(uint32_t(decodedBytes)));
     for (int32_t i = 0; i < count; ++i) {
         Directory.entries[i] = DecodeArchiveEntry(raw + size_t(i) * kArchiveEntrySize);
     }
@@ -54,7 +59,12 @@ void LoadArchiveDirectory() {
 }
 
 FILE* OpenDataFile(const char* name) {
-    if (FILE* plain = std::fopen(name, "rb")) return plain;
+    if (FILE* plain = std::fopen(name, "rb")) {
+        // A folder opens too on Linux but gives no bytes: it is not a file of that name.
+        struct stat status;
+        if (fstat(fileno(plain), &status) == 0 && !S_ISDIR(status.st_mode)) return plain;
+        std::fclose(plain);
+    }
     if (ArchiveReady) return OpenArchiveMember(name);
     FatalError(kErrorIo, name);
 }

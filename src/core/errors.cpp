@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/system.h"
+
 namespace core {
 
 int32_t ErrorCode = 0;
@@ -51,8 +53,26 @@ void EndProgram(int status) {
         endProgramHook(status);
         std::abort();  // a hook that returns has broken its contract
     }
+    static bool ending = false;
+    if (ending) {
+        // A second end request from inside the exit path: std::exit must not
+        // be entered twice. Run what is left of AtExit (it takes each handler
+        // off before calling it, so the failing one does not run again), then
+        // leave with the new status.
+        AtExit();
+        std::fflush(stdout);
+        std::fflush(stderr);
+        std::_Exit(status);
+    }
+    ending = true;
     std::fflush(stdout);
     std::exit(status);
+}
+
+void ReportError(std::FILE* stream, const std::string& text) {
+    std::fflush(stdout);
+    std::fputs(text.c_str(), stream);
+    std::fflush(stream);
 }
 
 void SetEndProgramHook(EndProgramHook hook) { endProgramHook = hook; }

@@ -1,6 +1,7 @@
 // ErrorCode, its message table, and the one path that ends the program.
 #pragma once
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 namespace core {
@@ -31,8 +32,15 @@ std::string ErrorMessage(int32_t code, const char* fileName);
 [[noreturn]] void FatalError(int32_t code, const char* fileName = nullptr);
 
 // Ends the program with the given status through the process exit, so AtExit
-// runs. Every end of the program passes through here.
+// runs. Every end of the program passes through here. Called again while the
+// exit path runs (a cleanup handler that fails), it finishes the exit path
+// and ends with the new status instead of entering the process exit twice.
 [[noreturn]] void EndProgram(int status);
+
+// Writes the message of a failure that ends the program with a status of its
+// own (the sound system, the soundtrack, a picture), at once and flushed. The
+// caller then calls EndProgram.
+void ReportError(std::FILE* stream, const std::string& text);
 
 // Tests and fuzz harnesses replace the process exit: the hook is called with
 // the status instead and must not return (it throws, typically). nullptr puts

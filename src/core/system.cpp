@@ -81,23 +81,32 @@ void RemoveCleanup(CleanupHandler handler) {
 }
 
 void AtExit() {
+    // Each handler comes off before it runs, so it runs once even when it
+    // pushes itself again or ends the program from inside the exit path.
     while (cleanupReady && cleanupTop >= 0) {
         CleanupHandler handler = cleanupStack[cleanupTop];
-        handler();
         RemoveCleanup(handler);
+        handler();
     }
-    std::string message = ErrorMessage(ErrorCode, ErrorFileName());
-    std::fputs(message.c_str(), stdout);
-    std::fflush(stdout);
+    static bool messagePrinted = false;
+    if (!messagePrinted) {
+        messagePrinted = true;
+        std::string message = ErrorMessage(ErrorCode, ErrorFileName());
+        std::fputs(message.c_str(), stdout);
+        std::fflush(stdout);
+    }
     video::DiscardKeys();
 }
 
 int CleanupDepth() { return cleanupTop + 1; }
 CleanupHandler CleanupAt(int index) { return cleanupStack[index]; }
 
-void ResetCleanupStackForTest() {
+void ResetCleanupStackForTest(bool ready) {
+    if (!cleanupStack) {
+        cleanupStack = static_cast<CleanupHandler*>(std::malloc(kCleanupCapacity * sizeof(CleanupHandler)));
+    }
     cleanupTop = -1;
-    cleanupReady = cleanupStack != nullptr;
+    cleanupReady = ready;
 }
 
 }  // namespace core

@@ -28,7 +28,8 @@ bool ProcessorHasMmx();
 // For tests: how many handlers are on the stack, and the one at index i.
 int CleanupDepth();
 CleanupHandler CleanupAt(int index);
-// For tests: forget the stack (as before SystemStart).
-void ResetCleanupStackForTest();
+// For tests: an empty stack, ready as after SystemStart (without registering
+// AtExit) or not ready as before it.
+void ResetCleanupStackForTest(bool ready);
 
 }  // namespace core

@@ -1,6 +1,9 @@
 // The show's keyboard: a queue of characters, Escape = 27.
 #include "video/keyboard.h"
 
+#include <termios.h>
+#include <unistd.h>
+
 #include <atomic>
 
 namespace video {
@@ -40,6 +43,8 @@ int ReadKey() {
 void DiscardKeys() {
     head = tail = 0;
     escapeRequested.store(false);
+    // Keys typed into the terminal meanwhile do not reach the shell either.
+    if (isatty(STDIN_FILENO)) tcflush(STDIN_FILENO, TCIFLUSH);
 }
 
 }  // namespace video

@@ -5,7 +5,7 @@ namespace video {
 
 constexpr int kEscape = 27;
 
-// Fills the queue from the display's events (no-op without a display).
+// Fills the queue from the window's events (nothing without a window).
 void PollKeys();
 bool KeyWaiting();
 // The oldest character; call only when KeyWaiting().

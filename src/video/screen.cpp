@@ -5,7 +5,13 @@
 
 namespace video {
 
-ScreenConfigRecord ScreenConfig;
+// At program start the geometry is 320 x 200, so the narrow projections.
+ScreenConfigRecord ScreenConfig = [] {
+    ScreenConfigRecord config;
+    config.projectVertices = engine3d::ProjectSceneNarrow;
+    config.projectFaces = engine3d::ProjectAndCollectNarrow;
+    return config;
+}();
 ScreenRecord Screen;
 Pixel* BackBuffer = nullptr;
 

@@ -1,6 +1,16 @@
-// Placeholder: the pictures of the show are not generated yet.
+// MakePictures: every PNG member the demo parts load, gathered from the picture makers.
 #include "datagen/generators.h"
+#include "datagen/pictures.h"
 
 namespace datagen {
-std::vector<toolkit::Member> MakePictures() { return {}; }
+
+std::vector<toolkit::Member> MakePictures() {
+    std::vector<toolkit::Member> all;
+    for (auto* make : {MakeOpeningPictures, MakeCreditPictures, MakeThanksPictures, MakeScenePictures}) {
+        std::vector<toolkit::Member> more = make();
+        all.insert(all.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+    }
+    return all;
+}
+
 }  // namespace datagen

@@ -1,0 +1,11 @@
+// The start-up sequence of the show, run by the program entry.
+#pragma once
+
+namespace core {
+
+// Loads everything, starts the sound and the display, then plays the
+// soundtrack, which runs the show; afterwards the show goes on silently.
+// Never returns: the show ends through EndShow or a fatal error.
+[[noreturn]] void RunShow();
+
+}  // namespace core

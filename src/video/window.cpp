@@ -1,0 +1,109 @@
+// The SDL2 window behind the show's display mode (only src/video sees it).
+#include "video/window.h"
+
+#include <SDL2/SDL.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "video/keyboard.h"
+#include "video/screen.h"
+
+namespace video {
+
+namespace {
+SDL_Window* window = nullptr;
+SDL_Renderer* renderer = nullptr;
+SDL_Texture* texture = nullptr;
+
+// A whole number from the environment, or the fallback when unset or not one.
+int EnvironmentNumber(const char* name, int fallback) {
+    const char* text = std::getenv(name);
+    if (!text || !*text) return fallback;
+    char* end = nullptr;
+    long value = std::strtol(text, &end, 10);
+    return *end == 0 ? int(value) : fallback;
+}
+
+bool Fail(std::string& reason, const char* step) {
+    reason = std::string(step) + ": " + SDL_GetError();
+    CloseWindow();
+    return false;
+}
+}  // namespace
+
+bool OpenWindow(std::string& reason) {
+    // The show handles SIGINT and SIGTERM itself (as Escape).
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        reason = std::string("SDL_Init: ") + SDL_GetError();
+        return false;
+    }
+    int scale = EnvironmentNumber("MORVA_SCALE", 1);
+    if (scale < 1 || scale > 16) scale = 1;
+    Uint32 windowFlags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (EnvironmentNumber("MORVA_FULLSCREEN", 0) == 1) windowFlags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window = SDL_CreateWindow("morva", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kShowWidth * scale,
+                              kShowHeight * scale, windowFlags);
+    if (!window) return Fail(reason, "SDL_CreateWindow");
+    Uint32 rendererFlags = EnvironmentNumber("MORVA_VSYNC", 1) == 0 ? 0 : SDL_RENDERER_PRESENTVSYNC;
+    renderer = SDL_CreateRenderer(window, -1, rendererFlags);
+    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer) return Fail(reason, "SDL_CreateRenderer");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    if (SDL_RenderSetLogicalSize(renderer, kShowWidth, kShowHeight) != 0) {
+        return Fail(reason, "SDL_RenderSetLogicalSize");
+    }
+    // 0x00RRGGBB words, as the show's pixels are.
+    texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kShowWidth,
+                                kShowHeight);
+    if (!texture) return Fail(reason, "SDL_CreateTexture");
+    if (windowFlags & SDL_WINDOW_FULLSCREEN_DESKTOP) SDL_ShowCursor(SDL_DISABLE);
+    SDL_StartTextInput();
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    SDL_RenderPresent(renderer);
+    return true;
+}
+
+void CloseWindow() {
+    if (texture) SDL_DestroyTexture(texture);
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (window) SDL_DestroyWindow(window);
+    texture = nullptr;
+    renderer = nullptr;
+    window = nullptr;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void PresentWindow(const Pixel* pixels) {
+    SDL_UpdateTexture(texture, nullptr, pixels, kShowPitch);
+    SDL_RenderClear(renderer);
+    SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+    SDL_RenderPresent(renderer);
+}
+
+void PumpWindowEvents() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        switch (event.type) {
+            case SDL_KEYDOWN:
+                if (event.key.keysym.sym == SDLK_ESCAPE) PushKey(kEscape);
+                break;
+            case SDL_TEXTINPUT:
+                // Printable keys arrive as text: each byte is one character.
+                for (const char* c = event.text.text; *c; ++c) PushKey(static_cast<unsigned char>(*c));
+                break;
+            case SDL_QUIT:
+                RequestEscape();
+                break;
+            case SDL_WINDOWEVENT:
+                if (event.window.event == SDL_WINDOWEVENT_CLOSE) RequestEscape();
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+}  // namespace video

@@ -1,0 +1,143 @@
+// The main loop step, the part hand-over and the end of the show.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "common/archive_pack.h"
+#include "core/show.h"
+#include "core/system.h"
+#include "core/timeline.h"
+#include "video/display.h"
+#include "video/keyboard.h"
+#include "video/screen.h"
+#include "support/subprocess.h"
+
+namespace {
+
+using testsupport::RunInChild;
+using testsupport::TempFolder;
+
+const std::string kExitText = "\r\n  the end\r\n";
+
+// In the child: the runtime up in folder, an offscreen display, and every
+// frame entered printed as [part,tick].
+void ShowIn(const std::string& folder) {
+    if (chdir(folder.c_str()) != 0) _exit(99);
+    core::SystemStart();
+    video::SetScreenGeometry(640, 480);
+    video::BackBuffer = new Pixel[2 * 640 * 480]();
+    video::UseOffscreenDisplay();
+    video::SetVesaMode(video::kShowMode);
+    core::LoopHooks hooks;
+    hooks.frameEntered = [](int32_t part, int32_t tick) { std::printf("[%d,%d]", part, tick); };
+    core::SetLoopHooks(hooks);
+}
+
+TEST(LoopStep, ReadsOneKeyPerStepAndOnlyEscapeEnds) {
+    TempFolder folder;
+    toolkit::WriteFile(folder / "quendral.asc", std::vector<uint8_t>(kExitText.begin(), kExitText.end()));
+    auto result = RunInChild([&] {
+        ShowIn(folder.path());
+        for (int key : {int('a'), 0, 59, video::kEscape, int('b')}) video::PushKey(key);
+        for (int step = 0; step < 6; ++step) core::LoopStep();
+        std::fputs("not ended", stdout);
+    });
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "[0,0][0,0][0,0]" + kExitText);
+}
+
+TEST(LoopStep, EscapeRequestedBySignalJumpsTheQueue) {
+    TempFolder folder;
+    toolkit::WriteFile(folder / "quendral.asc", std::vector<uint8_t>(kExitText.begin(), kExitText.end()));
+    auto result = RunInChild([&] {
+        ShowIn(folder.path());
+        video::InstallSignalHandlers();
+        video::PushKey('a');
+        raise(SIGTERM);
+        core::LoopStep();
+        std::fputs("not ended", stdout);
+    });
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, kExitText);
+}
+
+// Each step sets TickCount first, as the timer would have, then runs one
+// LoopStep; the frame functions hand over with the leftover ticks.
+TEST(PartSequence, HandsOverWithTheLeftoverTicks) {
+    TempFolder folder;
+    toolkit::WriteFile(folder / "quendral.asc", std::vector<uint8_t>(kExitText.begin(), kExitText.end()));
+    struct Step {
+        int32_t tickBefore;
+        int32_t partAfter;
+        int32_t tickAfter;
+    } steps[] = {
+        {0, 0, 0},        // no tick yet: part 0 waits
+        {1, 1, 1},        // the first tick: on to part 1, TickCount kept
+        {1, 1, 0},        // part 1's first frame starts its timeline
+        {7143, 1, 7143},  // not above its length
+        {7148, 2, 5},     // above: hand over, the rest stays
+        {5, 2, 0},        // part 2 starts at 0 all the same
+        {4816, 3, 1},
+        {1, 3, 0},
+        {2913, 4, 3},
+    };
+    auto result = RunInChild([&] {
+        ShowIn(folder.path());
+        core::SetLoopHooks({});
+        for (const Step& s : steps) {
+            core::TickCount.store(s.tickBefore);
+            core::LoopStep();
+            std::printf("%d:%d ", core::PartIndex.load(), core::TickCount.load());
+        }
+        core::LoopStep();  // part 4 ends the show
+        std::fputs("not ended", stdout);
+    });
+    std::string expected;
+    for (const Step& s : steps) expected += std::to_string(s.partAfter) + ":" + std::to_string(s.tickAfter) + " ";
+    EXPECT_EQ(result.out, expected + kExitText);
+    EXPECT_EQ(result.status, 0);
+}
+
+TEST(EndShow, PrintsTheExitTextAsStoredThenRunsWhatIsLeft) {
+    struct Case {
+        const char* what;
+        std::string stored;
+        std::string printed;
+    } cases[] = {
+        {"up to the first NUL", std::string("line\r\nend\0tail", 14), "line\r\nend"},
+        {"cut at 65536 bytes", std::string(70000, 'q'), std::string(65536, 'q')},
+        {"empty", "", ""},
+    };
+    for (const Case& c : cases) {
+        TempFolder folder;
+        toolkit::WriteFile(folder / "quendral.asc", std::vector<uint8_t>(c.stored.begin(), c.stored.end()));
+        auto result = RunInChild([&] {
+            ShowIn(folder.path());
+            core::SetLoopHooks({});
+            // Pushed before the display, as SoundStop is: runs after the text.
+            core::RemoveCleanup(video::CloseVesaMode);
+            core::PushCleanup([] { std::fputs("[sound stopped]", stdout); });
+            core::PushCleanup(video::CloseVesaMode);
+            core::EndShow();
+        });
+        EXPECT_EQ(result.out, c.printed + "[sound stopped]") << c.what;
+        EXPECT_EQ(result.status, 0) << c.what;
+    }
+}
+
+TEST(EndShow, MissingExitTextIsAnIoErrorAfterTheCleanup) {
+    TempFolder folder;
+    auto result = RunInChild([&] {
+        ShowIn(folder.path());
+        core::PushCleanup([] { std::fputs("[sound stopped]", stdout); });
+        core::EndShow();
+    });
+    EXPECT_EQ(result.out, "[sound stopped]I/O error. (quendral.asc)\n");
+    EXPECT_EQ(result.status, 0);
+}
+
+}  // namespace

@@ -1,0 +1,52 @@
+// Running a piece of the show, or a whole program, in a child process and collecting what it printed.
+#pragma once
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace testsupport {
+
+struct ChildResult {
+    int status = -1;  // exit status, or 128 + signal number
+    std::string out;
+    std::string err;
+};
+
+// Runs body in a forked child (the fatal paths end the process there); a body
+// that returns ends the child with status 0 without the process exit.
+ChildResult RunInChild(const std::function<void()>& body);
+
+// Runs a program in a folder with extra environment variables.
+ChildResult RunProgram(const std::vector<std::string>& argv, const std::string& folder,
+                       const std::vector<std::pair<std::string, std::string>>& environment = {});
+
+class TempFolder;
+
+// A program started and not yet waited for.
+struct RunningProgram {
+    int pid = -1;
+    std::string outputs;  // folder of its out and err files
+};
+RunningProgram StartProgram(const std::vector<std::string>& argv, const std::string& folder,
+                            const std::vector<std::pair<std::string, std::string>>& environment,
+                            const TempFolder& outputs);
+ChildResult WaitProgram(const RunningProgram& program);
+
+// A fresh folder under the system's temporary folder, removed with its contents.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const std::string& path() const { return path_; }
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+std::string ReadText(const std::string& path);
+
+}  // namespace testsupport

@@ -1,0 +1,213 @@
+// The programs end to end: morva-render on a virtual clock, and morva itself.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <thread>
+
+#include "common/archive_pack.h"
+#include "common/mp3_encode.h"
+#include "support/subprocess.h"
+
+namespace {
+
+using testsupport::RunProgram;
+using testsupport::TempFolder;
+namespace fs = std::filesystem;
+
+const std::string kMorva = std::string(MORVA_BUILD_DIR) + "/morva";
+const std::string kRender = std::string(MORVA_BUILD_DIR) + "/morva-render";
+const std::string kExitText = "\r\n  m o r v a  (test data)\r\n\r\n";
+
+// A show folder: an Archive holding the exit text, and half a second of soundtrack.
+void MakeShowData(const TempFolder& folder) {
+    std::vector<uint8_t> text(kExitText.begin(), kExitText.end());
+    text.push_back(0);
+    toolkit::WriteFile(folder / "morva.dat", toolkit::PackArchive({{"quendral.asc", text}}));
+    std::vector<int16_t> pcm(22050 * 2);
+    for (size_t i = 0; i < pcm.size(); ++i) pcm[i] = int16_t(6000 * std::sin(double(i) * 0.03));
+    toolkit::WriteFile(folder / "morva.mp3", toolkit::EncodeMp3(pcm, 2, 44100, 128));
+}
+
+struct LogRow {
+    int64_t frame;
+    int part;
+    int tick;
+};
+
+std::vector<LogRow> ReadLog(const std::string& path, std::string& header) {
+    std::ifstream file(path);
+    std::getline(file, header);
+    std::vector<LogRow> rows;
+    std::string line;
+    while (std::getline(file, line)) {
+        LogRow row{};
+        char comma1, comma2;
+        std::istringstream(line) >> row.frame >> comma1 >> row.part >> comma2 >> row.tick;
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// At 100 frames a second each frame is one tick later: part 0 sees ticks 0
+// and 1, each demo part starts with the tick left over (1) plus one, restarts
+// at 0, and hands over when its TickCount has passed its length.
+TEST(MorvaRender, LogShowsEveryPartForItsLength) {
+    TempFolder folder;
+    MakeShowData(folder);
+    auto result = RunProgram({kRender, "--fps", "100", "--log", folder / "log.csv"}, folder.path());
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, kExitText);
+    std::string header;
+    std::vector<LogRow> rows = ReadLog(folder / "log.csv", header);
+    EXPECT_EQ(header, "frame,part,tick");
+    std::map<int, std::vector<int>> ticksOfPart;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        ASSERT_EQ(rows[i].frame, int64_t(i));
+        if (i > 0) {
+            ASSERT_GE(rows[i].part, rows[i - 1].part);
+        }
+        ticksOfPart[rows[i].part].push_back(rows[i].tick);
+    }
+    EXPECT_EQ(ticksOfPart[0], (std::vector<int>{0, 1}));
+    for (auto [part, length] : {std::pair{1, 7143}, {2, 4815}, {3, 2910}}) {
+        std::vector<int> expected{2};
+        for (int tick = 1; tick <= length + 1; ++tick) expected.push_back(tick);
+        EXPECT_EQ(ticksOfPart[part], expected) << "part " << part;
+    }
+    EXPECT_EQ(ticksOfPart[4], (std::vector<int>{2}));
+}
+
+std::vector<uint8_t> DecodeRgb(const std::string& path, int& width, int& height) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr);
+    width = int(image.width);
+    height = int(image.height);
+    return rgb;
+}
+
+TEST(MorvaRender, FramesInRangeAreWrittenAndRepeatByteForByte) {
+    TempFolder folder;
+    MakeShowData(folder);
+    std::vector<std::string> names;
+    std::string logs[2];
+    for (int run = 0; run < 2; ++run) {
+        std::string frames = folder / ("frames" + std::to_string(run));
+        std::string log = folder / ("log" + std::to_string(run) + ".csv");
+        auto result = RunProgram({kRender, "--fps", "10", "--data", folder.path(), "--frames", frames, "--range",
+                                  "2:4", "--log", log},
+                                 "/");
+        ASSERT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.out, kExitText);
+        logs[run] = testsupport::ReadText(log);
+        std::vector<std::string> written;
+        for (const auto& entry : fs::directory_iterator(frames)) written.push_back(entry.path().filename());
+        std::sort(written.begin(), written.end());
+        EXPECT_EQ(written, (std::vector<std::string>{"frame-000002.png", "frame-000003.png", "frame-000004.png"}));
+        if (run == 1) {
+            for (const std::string& name : written) {
+                EXPECT_EQ(testsupport::ReadText(folder / "frames0/" + name), testsupport::ReadText(frames + "/" + name))
+                    << name;
+            }
+        }
+    }
+    EXPECT_EQ(logs[0], logs[1]);
+    EXPECT_GT(logs[0].size(), 1000u);
+    // Frame 2 is part 1's first call (nothing drawn yet); frame 3 shows its picture.
+    int width = 0, height = 0;
+    std::vector<uint8_t> blank = DecodeRgb(folder / "frames0/frame-000002.png", width, height);
+    ASSERT_EQ(width, 640);
+    ASSERT_EQ(height, 480);
+    EXPECT_TRUE(std::all_of(blank.begin(), blank.end(), [](uint8_t b) { return b == 0; }));
+    std::vector<uint8_t> drawn = DecodeRgb(folder / "frames0/frame-000003.png", width, height);
+    EXPECT_FALSE(std::all_of(drawn.begin(), drawn.end(), [](uint8_t b) { return b == 0; }));
+}
+
+TEST(MorvaRender, EndsLikeTheShowOnAFatalError) {
+    TempFolder folder;
+    auto result = RunProgram({kRender}, folder.path());
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "I/O error. (morva.dat)\n");
+    toolkit::WriteFile(folder / "morva.dat", toolkit::PackArchive({{"quendral.asc", {'x', 0}}}));
+    result = RunProgram({kRender}, folder.path());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "morva.mp3: No such file or directory\n");
+}
+
+TEST(Morva, EmptyFolderIsAnIoErrorOnTheArchive) {
+    TempFolder folder;
+    auto result = RunProgram({kMorva}, folder.path());
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "I/O error. (morva.dat)\n");
+}
+
+// True once the process catches SIGTERM (its handler is installed).
+bool CatchesSigterm(int pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("SigCgt:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) >> (SIGTERM - 1)) & 1;
+    }
+    return false;
+}
+
+TEST(Morva, TerminationEndsTheShowLikeEscape) {
+    TempFolder folder, outputs;
+    MakeShowData(folder);
+    auto show = testsupport::StartProgram({kMorva}, folder.path(),
+                                          {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}}, outputs);
+    auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!CatchesSigterm(show.pid) && std::chrono::steady_clock::now() < give_up) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    kill(show.pid, SIGTERM);
+    auto result = testsupport::WaitProgram(show);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, kExitText);
+}
+
+// A real window on a virtual X server: it opens at 640 x 480 and Escape ends the show.
+TEST(Morva, WindowUnderXvfbEndsOnEscape) {
+    if (!fs::exists("/usr/bin/Xvfb") || !fs::exists("/usr/bin/xdotool")) GTEST_SKIP() << "Xvfb or xdotool missing";
+    TempFolder folder, serverOutputs, showOutputs;
+    MakeShowData(folder);
+    std::string display = ":" + std::to_string(200 + getpid() % 500);
+    auto server = testsupport::StartProgram({"/usr/bin/Xvfb", display, "-screen", "0", "800x600x24", "-nolisten", "tcp"},
+                                            folder.path(), {}, serverOutputs);
+    std::string socket = "/tmp/.X11-unix/X" + display.substr(1);
+    auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!fs::exists(socket) && std::chrono::steady_clock::now() < give_up) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::vector<std::pair<std::string, std::string>> environment{{"DISPLAY", display}, {"SDL_AUDIODRIVER", "dummy"}};
+    auto show = testsupport::StartProgram({kMorva}, folder.path(), environment, showOutputs);
+    auto search = RunProgram({"/usr/bin/timeout", "30", "/usr/bin/xdotool", "search", "--sync", "--name", "^morva$"},
+                             folder.path(), environment);
+    std::string window = search.out.substr(0, search.out.find('\n'));
+    if (!window.empty()) {
+        auto geometry = RunProgram({"/usr/bin/xdotool", "getwindowgeometry", window}, folder.path(), environment);
+        EXPECT_NE(geometry.out.find("640x480"), std::string::npos) << geometry.out;
+        RunProgram({"/usr/bin/xdotool", "key", "--window", window, "Escape"}, folder.path(), environment);
+    } else {
+        ADD_FAILURE() << "no window: " << search.err;
+        kill(show.pid, SIGKILL);
+    }
+    auto result = testsupport::WaitProgram(show);
+    kill(server.pid, SIGTERM);
+    testsupport::WaitProgram(server);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, kExitText);
+}
+
+}  // namespace

@@ -1,0 +1,170 @@
+// morva-archive: lists, extracts and packs archives of the show's format.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "common/archive_pack.h"
+#include "common/archive_read.h"
+
+namespace {
+
+constexpr int kStatusFailed = 1;
+constexpr int kStatusUsage = 2;
+
+void PrintUsage() {
+    std::fprintf(stderr,
+                 "usage: morva-archive list FILE\n"
+                 "       morva-archive extract FILE [NAME...] [-C DIR]\n"
+                 "       morva-archive pack FILE INPUT...\n");
+}
+
+// Member names as printed: bytes outside printable ASCII as \xNN.
+std::string Printable(const std::string& name) {
+    std::string out;
+    for (unsigned char c : name) {
+        if (c >= 0x20 && c < 0x7f && c != '\\') {
+            out += char(c);
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", c);
+            out += hex;
+        }
+    }
+    return out;
+}
+
+int List(const std::string& path) {
+    for (const toolkit::ArchiveItem& item : toolkit::ReadArchiveDirectoryFile(path)) {
+        std::printf("%-14s %10u %10llu\n", Printable(item.name).c_str(), unsigned(item.offset),
+                    static_cast<unsigned long long>(item.length));
+    }
+    return 0;
+}
+
+int Extract(const std::string& path, const std::vector<std::string>& names, const std::string& dir) {
+    std::vector<toolkit::ArchiveItem> items = toolkit::ReadArchiveDirectoryFile(path);
+    struct stat info;
+    if (stat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        throw std::runtime_error(dir + ": not a folder");
+    }
+    int status = 0;
+    std::vector<const toolkit::ArchiveItem*> chosen;
+    if (names.empty()) {
+        std::set<std::string> seen;
+        for (const toolkit::ArchiveItem& item : items) {
+            if (!seen.insert(item.name).second) {
+                std::fprintf(stderr, "morva-archive: skipping a later entry named '%s' (the first one wins)\n",
+                             Printable(item.name).c_str());
+                continue;
+            }
+            chosen.push_back(&item);
+        }
+    } else {
+        for (const std::string& name : names) {
+            const toolkit::ArchiveItem* item = toolkit::FindArchiveItem(items, name);
+            if (!item) {
+                std::fprintf(stderr, "morva-archive: %s: no member named '%s'\n", path.c_str(),
+                             Printable(name).c_str());
+                status = kStatusFailed;
+                continue;
+            }
+            chosen.push_back(item);
+        }
+    }
+    FILE* archive = std::fopen(path.c_str(), "rb");
+    if (!archive) throw std::runtime_error(path + ": " + std::strerror(errno));
+    std::vector<uint8_t> bytes;
+    for (const toolkit::ArchiveItem* item : chosen) {
+        if (!toolkit::IsSafeMemberFileName(item->name)) {
+            std::fprintf(stderr,
+                         "morva-archive: refusing to extract member '%s': a file name must be non-empty and "
+                         "hold no '/' and no '..'\n",
+                         Printable(item->name).c_str());
+            status = kStatusFailed;
+            continue;
+        }
+        try {
+            toolkit::ReadFileRange(archive, item->offset, item->length, bytes);
+            toolkit::WriteFile(dir + "/" + item->name, bytes);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "morva-archive: %s: %s\n", Printable(item->name).c_str(), e.what());
+            status = kStatusFailed;
+        }
+    }
+    std::fclose(archive);
+    return status;
+}
+
+int Pack(const std::string& path, const std::vector<std::string>& inputs) {
+    std::vector<toolkit::Member> members;
+    std::set<std::string> seen;
+    for (const std::string& input : inputs) {
+        size_t slash = input.find_last_of('/');
+        std::string name = slash == std::string::npos ? input : input.substr(slash + 1);
+        if (name.empty() || name.size() > toolkit::kArchiveMaxName) {
+            std::fprintf(stderr, "morva-archive: %s: the member name '%s' must be 1 to %zu bytes long\n",
+                         input.c_str(), Printable(name).c_str(), toolkit::kArchiveMaxName);
+            return kStatusFailed;
+        }
+        if (!toolkit::IsSafeMemberFileName(name)) {
+            std::fprintf(stderr, "morva-archive: %s: '%s' cannot be a member name\n", input.c_str(),
+                         Printable(name).c_str());
+            return kStatusFailed;
+        }
+        if (!seen.insert(name).second) {
+            std::fprintf(stderr, "morva-archive: %s: a member named '%s' is already given\n", input.c_str(),
+                         name.c_str());
+            return kStatusFailed;
+        }
+        members.push_back({name, toolkit::ReadFile(input)});
+    }
+    toolkit::WriteFile(path, toolkit::PackArchive(members));
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() < 2) {
+        PrintUsage();
+        return kStatusUsage;
+    }
+    const std::string& command = args[0];
+    const std::string& path = args[1];
+    std::vector<std::string> rest(args.begin() + 2, args.end());
+    try {
+        if (command == "list" && rest.empty()) return List(path);
+        if (command == "extract") {
+            std::string dir = ".";
+            std::vector<std::string> names;
+            for (size_t i = 0; i < rest.size(); ++i) {
+                if (rest[i] == "-C") {
+                    if (i + 1 == rest.size()) {
+                        PrintUsage();
+                        return kStatusUsage;
+                    }
+                    dir = rest[++i];
+                } else {
+                    names.push_back(rest[i]);
+                }
+            }
+            return Extract(path, names, dir);
+        }
+        if (command == "pack" && !rest.empty()) return Pack(path, rest);
+    } catch (const toolkit::ArchiveError& e) {
+        std::fprintf(stderr, "morva-archive: %s: damaged archive: %s\n", path.c_str(), e.what());
+        return kStatusFailed;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "morva-archive: %s\n", e.what());
+        return kStatusFailed;
+    }
+    PrintUsage();
+    return kStatusUsage;
+}

@@ -1,0 +1,139 @@
+// Reading and checking archive directories, for the archive tool and the tests.
+#include "common/archive_read.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace toolkit {
+
+namespace {
+uint32_t GetLe32(const uint8_t* bytes) {
+    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
+}
+
+std::string Describe(const std::string& name) {
+    std::string out;
+    for (unsigned char c : name) {
+        if (c >= 0x20 && c < 0x7f) {
+            out += char(c);
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", c);
+            out += hex;
+        }
+    }
+    return out;
+}
+
+uint64_t FileSize(FILE* file, const std::string& path) {
+    if (std::fseek(file, 0, SEEK_END) != 0) throw std::runtime_error(path + ": cannot seek: " + std::strerror(errno));
+    long size = std::ftell(file);
+    if (size < 0) throw std::runtime_error(path + ": cannot tell its size: " + std::strerror(errno));
+    if (std::fseek(file, 0, SEEK_SET) != 0) throw std::runtime_error(path + ": cannot seek: " + std::strerror(errno));
+    return uint64_t(size);
+}
+}  // namespace
+
+std::vector<ArchiveItem> ParseArchiveDirectory(const uint8_t* head, size_t available, uint64_t fileSize) {
+    if (fileSize < kArchiveCountBytes || available < kArchiveCountBytes) {
+        throw ArchiveError("file of " + std::to_string(fileSize) + " bytes is too short for the 4-byte entry count");
+    }
+    int32_t count = int32_t(GetLe32(head));
+    if (count < 0) throw ArchiveError("entry count " + std::to_string(count) + " is negative");
+    uint64_t directoryEnd = kArchiveCountBytes + uint64_t(count) * kArchiveEntryBytes;
+    if (directoryEnd > fileSize || directoryEnd > available) {
+        throw ArchiveError("entry count " + std::to_string(count) + " needs a directory of " +
+                           std::to_string(directoryEnd) + " bytes, but the file has " + std::to_string(fileSize));
+    }
+    std::vector<ArchiveItem> items(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) {
+        const uint8_t* entry = head + kArchiveCountBytes + size_t(i) * kArchiveEntryBytes;
+        const void* nul = std::memchr(entry, 0, kArchiveNameField);
+        if (!nul) {
+            throw ArchiveError("entry " + std::to_string(i) + ": name has no NUL within its " +
+                               std::to_string(kArchiveNameField) + " bytes");
+        }
+        ArchiveItem& item = items[size_t(i)];
+        item.name.assign(reinterpret_cast<const char*>(entry), static_cast<const uint8_t*>(nul) - entry);
+        item.offset = GetLe32(entry + kArchiveNameField);
+        if (item.offset > fileSize) {
+            throw ArchiveError("entry " + std::to_string(i) + " ('" + Describe(item.name) + "'): offset " +
+                               std::to_string(item.offset) + " lies past the end of the file (" +
+                               std::to_string(fileSize) + " bytes)");
+        }
+        if (item.offset < directoryEnd) {
+            throw ArchiveError("entry " + std::to_string(i) + " ('" + Describe(item.name) + "'): offset " +
+                               std::to_string(item.offset) + " lies inside the directory (which ends at " +
+                               std::to_string(directoryEnd) + ")");
+        }
+    }
+    // Lengths: up to the next distinct offset in file order, or the end of the file.
+    std::vector<uint32_t> starts;
+    for (const ArchiveItem& item : items) starts.push_back(item.offset);
+    std::sort(starts.begin(), starts.end());
+    starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+    for (ArchiveItem& item : items) {
+        auto next = std::upper_bound(starts.begin(), starts.end(), item.offset);
+        uint64_t end = next == starts.end() ? fileSize : *next;
+        item.length = end - item.offset;
+    }
+    return items;
+}
+
+std::vector<ArchiveItem> ReadArchiveDirectory(const std::vector<uint8_t>& archive) {
+    return ParseArchiveDirectory(archive.data(), archive.size(), archive.size());
+}
+
+std::vector<ArchiveItem> ReadArchiveDirectoryFile(const std::string& path) {
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) throw std::runtime_error(path + ": " + std::strerror(errno));
+    try {
+        uint64_t size = FileSize(file, path);
+        // Read the count first so that a huge count is refused before any allocation.
+        uint8_t countBytes[kArchiveCountBytes] = {};
+        size_t got = std::fread(countBytes, 1, sizeof countBytes, file);
+        int32_t count = got == sizeof countBytes ? int32_t(GetLe32(countBytes)) : 0;
+        uint64_t directoryEnd = kArchiveCountBytes + (count > 0 ? uint64_t(count) * kArchiveEntryBytes : 0);
+        if (got < sizeof countBytes || count < 0 || directoryEnd > size) {
+            auto items = ParseArchiveDirectory(countBytes, got, size);  // throws the precise reason
+            std::fclose(file);
+            return items;
+        }
+        std::vector<uint8_t> head(static_cast<size_t>(directoryEnd));
+        std::memcpy(head.data(), countBytes, sizeof countBytes);
+        size_t rest = head.size() - sizeof countBytes;
+        if (rest && std::fread(head.data() + sizeof countBytes, 1, rest, file) != rest) {
+            throw std::runtime_error(path + ": read error in the directory");
+        }
+        std::fclose(file);
+        file = nullptr;
+        return ParseArchiveDirectory(head.data(), head.size(), size);
+    } catch (...) {
+        if (file) std::fclose(file);
+        throw;
+    }
+}
+
+void ReadFileRange(FILE* file, uint64_t offset, uint64_t length, std::vector<uint8_t>& out) {
+    out.resize(size_t(length));
+    if (length == 0) return;
+    if (std::fseek(file, long(offset), SEEK_SET) != 0 || std::fread(out.data(), 1, out.size(), file) != out.size()) {
+        throw std::runtime_error("cannot read " + std::to_string(length) + " bytes at offset " +
+                                 std::to_string(offset));
+    }
+}
+
+bool IsSafeMemberFileName(const std::string& name) {
+    return !name.empty() && name != "." && name.find('/') == std::string::npos &&
+           name.find("..") == std::string::npos;
+}
+
+const ArchiveItem* FindArchiveItem(const std::vector<ArchiveItem>& items, const std::string& name) {
+    for (const ArchiveItem& item : items) {
+        if (item.name == name) return &item;
+    }
+    return nullptr;
+}
+
+}  // namespace toolkit

@@ -1,0 +1,246 @@
+// The still objects of the 3D flight: the stone ring, the crystal cluster, the tile spiral.
+#include <cmath>
+#include <cstdint>
+
+#include "datagen/mesh_scene.h"
+
+namespace datagen {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// A small fixed-seed generator, so the layout is the same on every build.
+class Dice {
+public:
+    explicit Dice(uint32_t seed) : state_(seed) {}
+    double Uniform(double low, double high) {
+        state_ = state_ * 1664525u + 1013904223u;
+        return low + (high - low) * ((state_ >> 8) / 16777216.0);
+    }
+
+private:
+    uint32_t state_;
+};
+
+// One flat triangle with its own three vertices (a sharp facet), facing away from inside;
+// the texture is laid flat on the facet's plane, `texelsPerUnit` texels per world unit.
+void AddFacet(MeshBuild& mesh, Vec p0, Vec p1, Vec p2, Vec inside, double texelsPerUnit,
+              TexelPoint offset) {
+    Vec n = Cross(p1 - p0, p2 - p0);
+    if (Dot(n, (p0 + p1 + p2) * (1.0 / 3.0) - inside) < 0.0) {
+        std::swap(p1, p2);
+        n = n * -1.0;
+    }
+    Vec e1 = Normalised(p1 - p0);
+    Vec e2 = Normalised(Cross(n, e1));
+    auto texel = [&](Vec p) {
+        return TexelPoint{offset.u + Dot(p - p0, e1) * texelsPerUnit,
+                          offset.v + Dot(p - p0, e2) * texelsPerUnit};
+    };
+    int a = mesh.AddVertex(p0), b = mesh.AddVertex(p1), c = mesh.AddVertex(p2);
+    Vec unit = Normalised(n);
+    mesh.normals[a] = mesh.normals[b] = mesh.normals[c] = unit;
+    mesh.triangles.push_back({a, b, c, texel(p0), texel(p1), texel(p2)});
+}
+
+// A box patch by patch: `corner(s, t)` with s, t in 0..1 spans one face from its origin
+// along two edges; `columns` x `rows` quads per face.
+void AddBox(MeshBuild& mesh, Vec centre, Vec ex, Vec ey, Vec ez, int columns, int rows,
+            double texelsPerUnit, TexelPoint offset, bool wholeTextureOnBigFaces) {
+    // The six faces: origin corner and the two spanning edges.
+    struct Side {
+        Vec origin, s, t;
+    };
+    Vec o = centre - (ex + ey + ez) * 0.5;
+    const Side sides[6] = {
+        {o, ex, ey},      {o + ez, ex, ey},  // the two big faces (normal along ez)
+        {o, ex, ez},      {o + ey, ex, ez},  // the edges
+        {o, ey, ez},      {o + ex, ey, ez},
+    };
+    for (int i = 0; i < 6; ++i) {
+        const Side& side = sides[i];
+        double ls = Length(side.s), lt = Length(side.t);
+        bool big = i < 2;
+        int c = columns, r = big ? rows : 1;
+        AddPatch(
+            mesh, c, r,
+            [&](int column, int row) {
+                double fs = double(column) / c, ft = double(row) / r;
+                TexelPoint texel;
+                if (big && wholeTextureOnBigFaces) {
+                    texel = {offset.u + fs * 256.0, offset.v + ft * 256.0};
+                } else {
+                    texel = {offset.u + fs * ls * texelsPerUnit, offset.v + ft * lt * texelsPerUnit};
+                }
+                return PatchPoint{side.origin + side.s * fs + side.t * ft, texel};
+            },
+            centre);
+    }
+}
+
+}  // namespace
+
+// Fourteen stone blocks in a ring that stands across the flight, axis along `along`.
+MeshBuild MakeStoneRing() {
+    MeshBuild mesh;
+    constexpr int kBlocks = 14;
+    constexpr double kGap = 2.5 * kPi / 180.0;
+    constexpr double kTexelsPerUnit = 3.0;  // sandstone strata repeat about every 85 units
+    constexpr int kArcCells = 6, kRadialCells = 3, kDepthCells = 2;
+    const Vec centre = kScene.World(kRingDistance, 0.0, 0.0);
+    const Vec side = kScene.across, up = {0.0, 1.0, 0.0}, axis = kScene.along;
+    Dice dice(7);
+    for (int block = 0; block < kBlocks; ++block) {
+        double start = (block + 0.5) * 2.0 * kPi / kBlocks + kGap / 2.0;
+        double span = 2.0 * kPi / kBlocks - kGap;
+        double middle = start + span / 2.0;
+        // Every other block stands a little deeper and wider: a slow rhythm around the ring.
+        bool proud = block % 2 == 0;
+        double inner = kRingInner;
+        double outer = kRingOuter + (proud ? 8.0 : 0.0);
+        double depth = kRingDepth + (proud ? 8.0 : 0.0);
+        auto point = [&](double angle, double radius, double along) {
+            return centre + side * (radius * std::cos(angle)) + up * (radius * std::sin(angle)) +
+                   axis * along;
+        };
+        Vec inside = point(middle, (inner + outer) / 2.0, 0.0);
+        TexelPoint offset{dice.Uniform(0.0, 256.0), dice.Uniform(0.0, 256.0)};
+        const double k = kTexelsPerUnit;
+        // Front and back: flat annulus sectors, the texture laid flat on them.
+        for (double along : {-depth / 2.0, depth / 2.0}) {
+            AddPatch(
+                mesh, kArcCells, kRadialCells,
+                [&](int column, int row) {
+                    double angle = start + span * column / kArcCells;
+                    double radius = inner + (outer - inner) * row / kRadialCells;
+                    return PatchPoint{point(angle, radius, along),
+                                      {offset.u + radius * std::sin(angle - middle) * k,
+                                       offset.v + radius * std::cos(angle - middle) * k}};
+                },
+                inside);
+        }
+        // Inner and outer faces: cylinder strips, the texture follows the arc.
+        for (double radius : {inner, outer}) {
+            AddPatch(
+                mesh, kArcCells, kDepthCells,
+                [&](int column, int row) {
+                    double angle = start + span * column / kArcCells;
+                    double along = -depth / 2.0 + depth * row / kDepthCells;
+                    return PatchPoint{point(angle, radius, along),
+                                      {offset.u + radius * (angle - middle) * k,
+                                       offset.v + along * k}};
+                },
+                inside);
+        }
+        // The two ends of the block.
+        for (double angle : {start, start + span}) {
+            AddPatch(
+                mesh, kRadialCells, kDepthCells,
+                [&](int column, int row) {
+                    double radius = inner + (outer - inner) * column / kRadialCells;
+                    double along = -depth / 2.0 + depth * row / kDepthCells;
+                    return PatchPoint{point(angle, radius, along),
+                                      {offset.u + radius * k, offset.v + along * k}};
+                },
+                inside);
+        }
+    }
+    return mesh;
+}
+
+// Floating hexagonal crystals with pointed ends, scattered in a ball around one point.
+MeshBuild MakeCrystals() {
+    MeshBuild mesh;
+    constexpr int kCrystals = 15;
+    constexpr double kTexelsPerUnit = 5.0;
+    const Vec centre = kScene.World(kCrystalsU, kCrystalsW, kCrystalsY);
+    Dice dice(11);
+    std::vector<Vec> placed;
+    for (int n = 0; n < kCrystals; ++n) {
+        // The first crystal is the big one in the middle; the others keep their distance.
+        Vec position = centre;
+        double length = 50.0, radius = 8.5;
+        if (n > 0) {
+            length = dice.Uniform(18.0, 35.0);
+            radius = dice.Uniform(3.5, 6.2);
+            for (int attempt = 0; attempt < 200; ++attempt) {
+                Vec p = centre + Vec{dice.Uniform(-50, 50), dice.Uniform(-50, 50),
+                                     dice.Uniform(-50, 50)};
+                double reach = Length(p - centre);
+                if (reach < 20.0 || reach > 50.0) {
+                    continue;
+                }
+                bool clear = true;
+                for (const Vec& q : placed) {
+                    clear = clear && Length(p - q) > 24.0;
+                }
+                if (clear) {
+                    position = p;
+                    break;
+                }
+            }
+        }
+        placed.push_back(position);
+        // Axis: mostly upright with a random lean; two directions across it.
+        Vec axis = Normalised(Vec{dice.Uniform(-0.6, 0.6), -1.0, dice.Uniform(-0.6, 0.6)});
+        Vec e1 = Normalised(Cross(axis, Vec{0.3, 0.1, 1.0}));
+        Vec e2 = Cross(axis, e1);
+        double twist = dice.Uniform(0.0, kPi / 3.0);
+        double body = length * 0.62, tip = length * 0.26, foot = length * 0.12;
+        Vec bottom = position - axis * (body / 2.0), top = position + axis * (body / 2.0);
+        auto rim = [&](Vec base, int i) {
+            double a = twist + i * kPi / 3.0;
+            return base + e1 * (radius * std::cos(a)) + e2 * (radius * std::sin(a));
+        };
+        TexelPoint offset{dice.Uniform(0.0, 256.0), dice.Uniform(0.0, 256.0)};
+        for (int i = 0; i < 6; ++i) {
+            Vec b0 = rim(bottom, i), b1 = rim(bottom, i + 1);
+            Vec t0 = rim(top, i), t1 = rim(top, i + 1);
+            double width = Length(b1 - b0);
+            AddPatch(
+                mesh, 1, 3,
+                [&](int column, int row) {
+                    Vec lower = column == 0 ? b0 : b1, upper = column == 0 ? t0 : t1;
+                    double f = row / 3.0;
+                    return PatchPoint{lower + (upper - lower) * f,
+                                      {offset.u + column * width * kTexelsPerUnit,
+                                       offset.v + f * body * kTexelsPerUnit}};
+                },
+                position);
+            AddFacet(mesh, t0, t1, top + axis * tip, position, kTexelsPerUnit, offset);
+            AddFacet(mesh, b0, b1, bottom - axis * foot, position, kTexelsPerUnit, offset);
+        }
+    }
+    return mesh;
+}
+
+// Thin square tiles on a rising spiral, each facing out from the spiral's axis.
+MeshBuild MakeTileSpiral() {
+    MeshBuild mesh;
+    constexpr int kTiles = 40;
+    constexpr double kSize = 16.0, kThickness = 2.2;
+    const Vec centre = kScene.World(kTilesU, kTilesW, kTilesY);
+    Dice dice(23);
+    double angle = 0.0;
+    for (int i = 0; i < kTiles; ++i) {
+        double radius = 17.0 + 1.2 * i;
+        double height = 36.0 - 1.8 * i;  // y grows downward: the spiral rises
+        Vec outward{std::cos(angle), 0.0, std::sin(angle)};
+        Vec up{0.0, -1.0, 0.0};
+        // Each tile leans back a little and turns about its own normal as the spiral rises.
+        double lean = 0.35, turn = 0.12 * i;
+        Vec normal = Normalised(outward * std::cos(lean) + up * std::sin(lean));
+        Vec across = Normalised(Cross(up, normal));
+        Vec upright = Cross(normal, across);
+        Vec ex = (across * std::cos(turn) + upright * std::sin(turn)) * kSize;
+        Vec ey = (upright * std::cos(turn) - across * std::sin(turn)) * kSize;
+        Vec position = centre + outward * radius + Vec{0.0, height, 0.0};
+        TexelPoint offset{std::floor(dice.Uniform(0.0, 4.0)) * 64.0, 0.0};
+        AddBox(mesh, position, ex, ey, normal * kThickness, 2, 2, 256.0 / kSize, offset, true);
+        angle += 18.0 / radius;
+    }
+    return mesh;
+}
+
+}  // namespace datagen
