@@ -7,14 +7,8 @@
 #include "core/errors.h"
 #include "core/system.h"
 #include "core/timeline.h"
-#include "engine3d/camera.h"
-#include "engine3d/clip.h"
-#include "engine3d/draw.h"
+#include "engine3d/engine.h"
 #include "engine3d/lightmap.h"
-#include "engine3d/mesh.h"
-#include "engine3d/scene.h"
-#include "engine3d/transform.h"
-#include "engine3d/trig.h"
 #include "fx/blit.h"
 #include "fx/fade.h"
 #include "fx/frame.h"
@@ -125,14 +119,14 @@ void StepMorph() {
 }
 
 void LoadMorphSceneAssets() {
-    for (int i = 0; i < kKeyframeCount; ++i) engine3d::LoadMeshShape(kKeyframeNames[i], &MorphKeyframes[i], 100);
+    for (int i = 0; i < kKeyframeCount; ++i) engine3d::LoadMeshShape(kKeyframeNames[i], MorphKeyframes[i], engine3d::kMeshBump);
     for (int i = 0; i < kKeyframeCount; ++i) {
-        engine3d::LoadMeshShape(kKeyframeNames[(i + 1) % kKeyframeCount], &MorphDeltas[i], 100);
+        engine3d::LoadMeshShape(kKeyframeNames[(i + 1) % kKeyframeCount], MorphDeltas[i], engine3d::kMeshBump);
     }
-    engine3d::LoadMesh("tq3dk00", &MorphMesh, 100);
-    engine3d::LoadMesh("tq3dl1", &Crystals, 101);
-    engine3d::LoadMesh("tq3dl2", &Tiles, 102);
-    engine3d::LoadMesh("tq3dk", &Sculpture, 103);
+    engine3d::LoadMesh("tq3dk00", MorphMesh, engine3d::kMeshBump);
+    engine3d::LoadMesh("tq3dl1", Crystals, engine3d::kMeshTexture7);
+    engine3d::LoadMesh("tq3dl2", Tiles, engine3d::kMeshTiles);
+    engine3d::LoadMesh("tq3dk", Sculpture, engine3d::kMeshTexture6);
     // Every keyframe must match the morphing mesh vertex for vertex; a shape
     // of another count would be read or written past its arrays.
     for (int i = 0; i < kKeyframeCount; ++i) {
@@ -143,7 +137,7 @@ void LoadMorphSceneAssets() {
     BuildMorphDeltas();
 
     Mesh path;
-    engine3d::ReadVertexFile("tq3dpath", &path);
+    engine3d::ReadVertexFile("tq3dpath", path);
     Camera.points = path.vertices;
     Camera.pointCount = path.vertexCount;
     Camera.step = 0;
