@@ -5,6 +5,7 @@
 #include <numeric>
 #include <vector>
 
+#include "fx/blit.h"
 #include "image/png.h"
 #include "parts/credits.h"
 #include "parts/opening.h"
