@@ -58,6 +58,15 @@ if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} ]]; then
     render_video "no display is available here (neither DISPLAY nor WAYLAND_DISPLAY is set)"
     exit 0
 fi
+# SDL falls back to an invisible off-screen driver when it reaches no display;
+# naming the desktop's drivers makes that a "no display" error instead.
+if [[ -z ${SDL_VIDEODRIVER:-} ]]; then
+    if [[ -n ${WAYLAND_DISPLAY:-} ]]; then
+        export SDL_VIDEODRIVER=wayland,x11
+    else
+        export SDL_VIDEODRIVER=x11
+    fi
+fi
 errors=$(mktemp)
 trap 'rm -f "$errors"' EXIT
 status=0
