@@ -73,7 +73,7 @@ status=0
 (cd build/data && ../morva 2>"$errors") || status=$?
 if grep -q '^morva: no display' "$errors"; then
     cat "$errors" >&2
-    render_video "the show could not open a display"
+    render_video "no display could be opened"
     exit 0
 fi
 cat "$errors" >&2
