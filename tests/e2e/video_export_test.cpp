@@ -95,6 +95,14 @@ TEST(VideoExport, ShortStretchHasItsDurationSizeAndSound) {
         EXPECT_EQ(sound["channels"], "2");
         double duration = std::stod(Probe(file, "v", "format=duration")["duration"]);
         EXPECT_NEAR(duration, double(c.frames) / c.fps, 0.05) << c.name;
+        if (&c == &cases[0]) {
+            // The same data and options give the same bytes.
+            auto again = RunProgram({e2e::kRender, "--fps", std::to_string(c.fps), "--limit",
+                                     std::to_string(c.frames), "--quiet", "--video", out / "again.mp4"},
+                                    e2e::kDataDir);
+            ASSERT_EQ(again.status, 0) << again.err;
+            EXPECT_TRUE(testsupport::ReadText(file) == testsupport::ReadText(out / "again.mp4"));
+        }
     }
 }
 
