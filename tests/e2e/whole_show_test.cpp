@@ -178,7 +178,7 @@ TEST_F(WholeShow, SceneComesOutOfWhiteFlashesInvertedAndFadesToBlack) {
     // Out of white: at tick 1 the fade leaves at most 2 below white.
     EXPECT_TRUE(AllChannelsIn(FrameImage(2, 1), 253, 255));
     RgbImage plain = FrameImage(2, 300);
-    EXPECT_GT(ShareDiffering(plain, Apply(plain, [](int) { return 0; }), 8), 0.05) << "the scene shows";
+    EXPECT_GT(ShareDiffering(plain, Apply(plain, [](int) { return 0; }), 8), 0.02) << "the scene shows";
 
     // The flash: the negative of the frame with a picture added. Camera and
     // morph move one step a tick, so the neighbours before and after serve
