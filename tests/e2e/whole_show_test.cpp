@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
-#include <memory>
 #include <string>
 
 #include "e2e/show_data.h"
@@ -64,51 +63,40 @@ bool AllChannelsIn(const RgbImage& image, int low, int high) {
     return std::all_of(image.rgb.begin(), image.rgb.end(), [&](uint8_t b) { return b >= low && b <= high; });
 }
 
-class WholeShow : public ::testing::Test {
-protected:
-    struct Frame {
-        int part;
-        int tick;
-    };
-    // Every frame that a test below looks at; only these are written as PNG.
-    static constexpr Frame kFrames[] = {
-        {1, 0},    {1, 256},  {1, 463},  {1, 600},  {1, 7000}, {2, 1},    {2, 300},  {2, 454}, {2, 455},
-        {2, 479},  {2, 480},  {2, 4800}, {3, 500},  {3, 2800}, {3, 2911},
-    };
-
-    static void SetUpTestSuite() {
-        folder_ = std::make_unique<testsupport::TempFolder>();
-        run_ = std::make_unique<ShowRun>();
-        run_->framesDir = *folder_ / "frames";
-        std::string ranges;
-        for (const Frame& f : kFrames) {
-            std::string frame = std::to_string(FrameAt(f.part, f.tick));
-            ranges += (ranges.empty() ? "" : ",") + frame + ":" + frame;
-        }
-        run_->result = testsupport::RunProgram({e2e::kRender, "--fps", "100", "--quiet", "--log", *folder_ / "log.csv",
-                                                "--frames", run_->framesDir, "--range", ranges},
-                                               e2e::kDataDir);
-        run_->log = e2e::ReadRenderLog(*folder_ / "log.csv");
-    }
-    static void TearDownTestSuite() {
-        run_.reset();
-        folder_.reset();
-    }
-
-    static RgbImage FrameImage(int part, int tick) {
-        char name[32];
-        std::snprintf(name, sizeof name, "/frame-%06lld.png", static_cast<long long>(FrameAt(part, tick)));
-        return e2e::DecodePngFile(run_->framesDir + name);
-    }
-
-    static std::unique_ptr<testsupport::TempFolder> folder_;
-    static std::unique_ptr<ShowRun> run_;
+struct Frame {
+    int part;
+    int tick;
+};
+// Every frame that a check below looks at; only these are written as PNG.
+constexpr Frame kCheckedFrames[] = {
+    {1, 0},   {1, 256}, {1, 463}, {1, 600},  {1, 7000}, {2, 1},    {2, 300},  {2, 454},
+    {2, 455}, {2, 479}, {2, 480}, {2, 4800}, {3, 500},  {3, 2800}, {3, 2911},
 };
 
-std::unique_ptr<testsupport::TempFolder> WholeShow::folder_;
-std::unique_ptr<ShowRun> WholeShow::run_;
+ShowRun RenderWholeShow(const testsupport::TempFolder& folder) {
+    ShowRun run;
+    run.framesDir = folder / "frames";
+    std::string ranges;
+    for (const Frame& f : kCheckedFrames) {
+        std::string frame = std::to_string(FrameAt(f.part, f.tick));
+        ranges += (ranges.empty() ? "" : ",") + frame + ":" + frame;
+    }
+    run.result = testsupport::RunProgram({e2e::kRender, "--fps", "100", "--quiet", "--log", folder / "log.csv",
+                                          "--frames", run.framesDir, "--range", ranges},
+                                         e2e::kDataDir);
+    run.log = e2e::ReadRenderLog(folder / "log.csv");
+    return run;
+}
 
-TEST_F(WholeShow, EndsWithTheExitTextAndStatusZero) {
+const ShowRun* run_ = nullptr;
+
+RgbImage FrameImage(int part, int tick) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/frame-%06lld.png", static_cast<long long>(FrameAt(part, tick)));
+    return e2e::DecodePngFile(run_->framesDir + name);
+}
+
+void CheckEnd() {
     EXPECT_EQ(run_->result.status, 0) << run_->result.err;
     EXPECT_EQ(run_->result.out, e2e::ExitText());
     EXPECT_EQ(run_->result.err, "");
@@ -116,7 +104,7 @@ TEST_F(WholeShow, EndsWithTheExitTextAndStatusZero) {
 
 // Each demo part: its first call sees the tick left over plus one (2), then
 // ticks 1 up to its length + 1, when it hands over; part 4 ends the show.
-TEST_F(WholeShow, LogRunsThePartsInOrderForTheirLengths) {
+void CheckLog() {
     const std::vector<e2e::LogRow>& log = run_->log;
     std::map<int, std::vector<int>> ticksOfPart;
     for (size_t i = 0; i < log.size(); ++i) {
@@ -139,7 +127,7 @@ TEST_F(WholeShow, LogRunsThePartsInOrderForTheirLengths) {
 
 // Part 1 draws its pictures with the whole-frame effects, so these frames
 // follow from the pictures alone, byte for byte.
-TEST_F(WholeShow, OpeningFramesFollowFromItsPictures) {
+void CheckOpening() {
     RgbImage flat1 = e2e::ArchivePicture("flat1.png");
     RgbImage flat2 = e2e::ArchivePicture("flat2.png");
     ASSERT_EQ(flat1.width, 640);
@@ -174,7 +162,7 @@ TEST_F(WholeShow, OpeningFramesFollowFromItsPictures) {
     EXPECT_TRUE(AllChannelsIn(FrameImage(1, 7000), 254, 255));
 }
 
-TEST_F(WholeShow, SceneComesOutOfWhiteFlashesInvertedAndFadesToBlack) {
+void CheckScene() {
     // Out of white: at tick 1 the fade leaves at most 2 below white.
     EXPECT_TRUE(AllChannelsIn(FrameImage(2, 1), 253, 255));
     RgbImage plain = FrameImage(2, 300);
@@ -197,7 +185,7 @@ TEST_F(WholeShow, SceneComesOutOfWhiteFlashesInvertedAndFadesToBlack) {
 
 // Part 3 lays its background at a quarter of its brightness; away from the
 // sprites (their largest variant, shaken by up to 5 pixels) it shows as is.
-TEST_F(WholeShow, ThanksShowsItsDimmedBackgroundAndEndsBlack) {
+void CheckThanks() {
     RgbImage background = Apply(e2e::ArchivePicture("thanxtlo.png"), [](int s) { return s >> 2; });
     ASSERT_EQ(background.width, 640);
     RgbImage frame = FrameImage(3, 500);
@@ -236,6 +224,26 @@ TEST_F(WholeShow, ThanksShowsItsDimmedBackgroundAndEndsBlack) {
 
     EXPECT_TRUE(AllChannelsIn(FrameImage(3, 2800), 0, 0)) << "faded to black";
     EXPECT_TRUE(AllChannelsIn(FrameImage(3, 2911), 0, 0)) << "the show's last frame";
+}
+
+// One run of the whole show (it takes a while), then each part's checks.
+TEST(WholeShow, RunsThePartsByTheirTimelines) {
+    testsupport::TempFolder folder;
+    ShowRun run = RenderWholeShow(folder);
+    run_ = &run;
+    struct Check {
+        const char* what;
+        void (*check)();
+    } checks[] = {{"the end", CheckEnd},
+                  {"the log", CheckLog},
+                  {"the opening", CheckOpening},
+                  {"the 3D scene", CheckScene},
+                  {"the thanks pictures", CheckThanks}};
+    for (const Check& c : checks) {
+        SCOPED_TRACE(c.what);
+        c.check();
+    }
+    run_ = nullptr;
 }
 
 }  // namespace
