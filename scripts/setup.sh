@@ -1,6 +1,7 @@
 #!/bin/bash
 # Set up a fresh Debian machine for morva, then play the show or run the tests.
 #   scripts/setup.sh play   install what is missing, build, make the data, play
+#                           (or, with no display, render the show to build/morva.mp4)
 #   scripts/setup.sh test   install what is missing, build, run the tests
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,10 +15,11 @@ case "$mode" in
         ;;
 esac
 
-# What the build, the show and its data generator need.
+# What the build, the show, its data generator and its video export (ffmpeg) need.
 PACKAGES=(cmake ninja-build g++ pkg-config libsdl2-dev libmpg123-dev libmp3lame-dev libpng-dev
           libfreetype-dev fonts-dejavu-core libgtest-dev libbenchmark-dev ffmpeg)
-# What the tests add: a virtual X server and a way to type into its windows.
+# What the tests add: a virtual X server and a way to type into its windows
+# (screenshots of it are taken with ffmpeg, above).
 if [[ $mode == test ]]; then
     PACKAGES+=(xvfb xdotool)
 fi
@@ -44,13 +46,35 @@ if [[ $mode == test ]]; then
     exec ctest --test-dir build --output-on-failure -j2
 fi
 
+# Without a display the show is rendered to a video file instead.
+video="$PWD/build/morva.mp4"
+render_video() {
+    echo "morva: $1, so the show is rendered to a video file instead: $video" >&2
+    (cd build/data && ../morva-render --video "$video")
+    echo "morva: the show is in $video" >&2
+}
+
 if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} ]]; then
-    cat >&2 <<'TEXT'
-morva: no display is available here (neither DISPLAY nor WAYLAND_DISPLAY is set),
-so the show cannot open its window. Run this command from a desktop session, or
-render the show offline instead, for example:
-    cd build/data && ../morva-render --frames ../frames --log ../frames/log.csv
-TEXT
-    exit 1
+    render_video "no display is available here (neither DISPLAY nor WAYLAND_DISPLAY is set)"
+    exit 0
 fi
-cd build/data && exec ../morva
+# SDL falls back to an invisible off-screen driver when it reaches no display;
+# naming the desktop's drivers makes that a "no display" error instead.
+if [[ -z ${SDL_VIDEODRIVER:-} ]]; then
+    if [[ -n ${WAYLAND_DISPLAY:-} ]]; then
+        export SDL_VIDEODRIVER=wayland,x11
+    else
+        export SDL_VIDEODRIVER=x11
+    fi
+fi
+errors=$(mktemp)
+trap 'rm -f "$errors"' EXIT
+status=0
+(cd build/data && ../morva 2>"$errors") || status=$?
+if grep -q '^morva: no display' "$errors"; then
+    cat "$errors" >&2
+    render_video "no display could be opened"
+    exit 0
+fi
+cat "$errors" >&2
+exit "$status"

@@ -1,0 +1,195 @@
+// morva-render --video: a short stretch of the show encoded through ffmpeg, checked with ffprobe; its failures leave no file behind.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <thread>
+
+#include "common/archive_pack.h"
+#include "common/mp3_encode.h"
+#include "e2e/show_data.h"
+#include "support/subprocess.h"
+
+namespace {
+
+using testsupport::RunProgram;
+using testsupport::TempFolder;
+namespace fs = std::filesystem;
+
+bool HaveFfmpeg() { return fs::exists("/usr/bin/ffmpeg") && fs::exists("/usr/bin/ffprobe"); }
+
+// ffprobe's key=value lines for the given entries.
+std::map<std::string, std::string> Probe(const std::string& file, const std::string& streams,
+                                         const std::string& entries) {
+    auto result = RunProgram({"/usr/bin/ffprobe", "-v", "error", "-count_packets", "-select_streams", streams,
+                              "-show_entries", entries, "-of", "default=noprint_wrappers=1", file},
+                             "/");
+    std::map<std::string, std::string> values;
+    std::istringstream lines(result.out);
+    std::string line;
+    while (std::getline(lines, line)) {
+        size_t equals = line.find('=');
+        if (equals != std::string::npos) values[line.substr(0, equals)] = line.substr(equals + 1);
+    }
+    return values;
+}
+
+std::vector<std::string> FolderNames(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The video's sound as 44100 Hz 16-bit samples of its left channel.
+std::vector<int16_t> DecodeSound(const std::string& file) {
+    auto result = RunProgram({"/usr/bin/ffmpeg", "-v", "error", "-i", file, "-map", "0:a:0", "-f", "s16le", "-ac",
+                              "2", "-ar", "44100", "-"},
+                             "/");
+    std::vector<int16_t> left;
+    for (size_t i = 0; i + 4 <= result.out.size(); i += 4) {
+        left.push_back(int16_t(uint8_t(result.out[i]) | uint8_t(result.out[i + 1]) << 8));
+    }
+    return left;
+}
+
+size_t FirstLoud(const std::vector<int16_t>& samples, int threshold) {
+    for (size_t i = 0; i < samples.size(); ++i) {
+        if (std::abs(int(samples[i])) > threshold) return i;
+    }
+    return samples.size();
+}
+
+TEST(VideoExport, ShortStretchHasItsDurationSizeAndSound) {
+    if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg missing";
+    struct Case {
+        const char* name;
+        int fps, frames, scale;
+    } cases[] = {{"show.mp4", 25, 40, 1}, {"show.mkv", 30, 36, 2}};
+    for (const Case& c : cases) {
+        TempFolder out;
+        std::string file = out / c.name;
+        auto result = RunProgram({e2e::kRender, "--fps", std::to_string(c.fps), "--limit", std::to_string(c.frames),
+                                  "--scale", std::to_string(c.scale), "--quiet", "--video", file},
+                                 e2e::kDataDir);
+        ASSERT_EQ(result.status, 0) << c.name << ": " << result.err;
+        EXPECT_EQ(result.out, e2e::ExitText());
+        EXPECT_EQ(FolderNames(out.path()), std::vector<std::string>{c.name}) << "no temporary file is left";
+
+        auto picture = Probe(file, "v", "stream=codec_name,width,height,nb_read_packets,r_frame_rate");
+        EXPECT_EQ(picture["codec_name"], "h264") << c.name;
+        EXPECT_EQ(picture["width"], std::to_string(640 * c.scale));
+        EXPECT_EQ(picture["height"], std::to_string(480 * c.scale));
+        EXPECT_EQ(picture["nb_read_packets"], std::to_string(c.frames));
+        EXPECT_EQ(picture["r_frame_rate"], std::to_string(c.fps) + "/1");
+        auto sound = Probe(file, "a", "stream=codec_name,sample_rate,channels");
+        EXPECT_EQ(sound["codec_name"], "aac") << c.name;
+        EXPECT_EQ(sound["sample_rate"], "44100");
+        EXPECT_EQ(sound["channels"], "2");
+        double duration = std::stod(Probe(file, "v", "format=duration")["duration"]);
+        EXPECT_NEAR(duration, double(c.frames) / c.fps, 0.05) << c.name;
+        if (&c == &cases[0]) {
+            // The same data and options give the same bytes.
+            auto again = RunProgram({e2e::kRender, "--fps", std::to_string(c.fps), "--limit",
+                                     std::to_string(c.frames), "--quiet", "--video", out / "again.mp4"},
+                                    e2e::kDataDir);
+            ASSERT_EQ(again.status, 0) << again.err;
+            EXPECT_TRUE(testsupport::ReadText(file) == testsupport::ReadText(out / "again.mp4"));
+        }
+    }
+}
+
+// A soundtrack that is silent but for a burst at exactly 1 s: in the video
+// the burst is heard where it is in the soundtrack. Blocks are fed to the
+// stream 113 to 206 ms before they play, so placing them by feed time would
+// show here; the 30 ms allowed cover the MP3 encoder's delay, which the
+// show's decoder plays and ffmpeg's may skip.
+TEST(VideoExport, SoundPlaysAtTheTimeTheShowPlayedIt) {
+    if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg missing";
+    TempFolder data, out;
+    fs::create_symlink(e2e::kDataDir + "/morva.dat", data / "morva.dat");
+    std::vector<int16_t> pcm(44100 * 2 * 2, 0);
+    for (int i = 44100; i < 44100 + 2205; ++i) {
+        int16_t value = int16_t(12000 * std::sin(i * 0.2));
+        pcm[2 * i] = pcm[2 * i + 1] = value;
+    }
+    toolkit::WriteFile(data / "morva.mp3", toolkit::EncodeMp3(pcm, 2, 44100, 192));
+    auto result = RunProgram({e2e::kRender, "--fps", "25", "--limit", "45", "--quiet", "--video", out / "s.mp4"},
+                             data.path());
+    ASSERT_EQ(result.status, 0) << result.err;
+    std::vector<int16_t> video = DecodeSound(out / "s.mp4");
+    std::vector<int16_t> original = DecodeSound(data / "morva.mp3");
+    EXPECT_NEAR(double(video.size()) / 44100, 45.0 / 25, 0.03);
+    size_t burstInOriginal = FirstLoud(original, 2000);
+    ASSERT_LT(burstInOriginal, original.size());
+    EXPECT_NEAR(double(FirstLoud(video, 2000)), double(burstInOriginal), 0.03 * 44100);
+}
+
+// A fake encoder that says what is wrong and fails.
+void WriteFailingEncoder(const TempFolder& folder) {
+    std::string script = "#!/bin/sh\necho 'fake encoder: no codec' >&2\nexit 3\n";
+    toolkit::WriteFile(folder / "ffmpeg", std::vector<uint8_t>(script.begin(), script.end()));
+    chmod((folder / "ffmpeg").c_str(), 0755);
+}
+
+TEST(VideoExport, FailuresSayWhatIsWrongAndLeaveNoFile) {
+    TempFolder tools, emptyPath, brokenData;
+    WriteFailingEncoder(tools);
+    toolkit::WriteFile(brokenData / "morva.dat", std::vector<uint8_t>{});
+    struct Case {
+        const char* what;
+        std::string folder;
+        std::string output;  // relative to the output folder
+        std::string path;    // PATH for the renderer
+        std::string message;
+    } cases[] = {
+        {"no ffmpeg", e2e::kDataDir, "v.mp4", emptyPath.path(), "Debian's package ffmpeg"},
+        {"encoder fails", e2e::kDataDir, "v.mp4", tools.path(), "fake encoder: no codec"},
+        {"folder missing", e2e::kDataDir, "no/such/folder/v.mp4", "/usr/bin:/bin", "cannot write"},
+        {"unknown container", e2e::kDataDir, "v.avi", "/usr/bin:/bin", ".mp4, .m4v, .mov or .mkv"},
+        {"show fails at start", brokenData.path(), "v.mp4", "/usr/bin:/bin", "no video was written"},
+    };
+    for (const Case& c : cases) {
+        if (c.path == "/usr/bin:/bin" && !HaveFfmpeg()) continue;
+        TempFolder out, temporary;
+        auto result = RunProgram({e2e::kRender, "--quiet", "--video", out / c.output}, c.folder,
+                                 {{"PATH", c.path}, {"TMPDIR", temporary.path()}});
+        EXPECT_NE(result.status, 0) << c.what;
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << c.what << ": " << result.err;
+        EXPECT_TRUE(FolderNames(out.path()).empty()) << c.what;
+        EXPECT_TRUE(FolderNames(temporary.path()).empty()) << c.what;
+    }
+}
+
+// Ctrl+C while the show is being encoded: the encoder is stopped and every
+// temporary file goes.
+TEST(VideoExport, InterruptRemovesThePartialVideo) {
+    if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg missing";
+    TempFolder out, temporary, outputs;
+    auto render = testsupport::StartProgram({e2e::kRender, "--quiet", "--video", out / "v.mp4"}, e2e::kDataDir,
+                                            {{"TMPDIR", temporary.path()}}, outputs);
+    // Wait until the encoder is writing its pictures.
+    auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    bool encoding = false;
+    while (!encoding && std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        for (const auto& entry : fs::recursive_directory_iterator(temporary.path())) {
+            if (entry.path().filename() == "picture.mp4" && entry.file_size() > 0) encoding = true;
+        }
+    }
+    EXPECT_TRUE(encoding);
+    kill(render.pid, SIGINT);
+    auto result = testsupport::WaitProgram(render);
+    EXPECT_EQ(result.status, 128 + SIGINT) << result.err;
+    EXPECT_TRUE(FolderNames(out.path()).empty());
+    EXPECT_TRUE(FolderNames(temporary.path()).empty());
+}
+
+}  // namespace

@@ -1,0 +1,109 @@
+// The show in a real window on a virtual X server: its pixels reach the screen, and Escape ends it with the exit text.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <unordered_set>
+
+#include "e2e/show_data.h"
+#include "support/subprocess.h"
+
+namespace {
+
+using testsupport::RunProgram;
+using testsupport::TempFolder;
+namespace fs = std::filesystem;
+using Environment = std::vector<std::pair<std::string, std::string>>;
+
+// An X server on a display number it picks itself (free at that moment),
+// stopped when this goes.
+class VirtualDisplay {
+public:
+    VirtualDisplay() {
+        int ends[2];
+        if (pipe(ends) != 0) return;
+        server_ = testsupport::StartProgram({"/usr/bin/Xvfb", "-displayfd", std::to_string(ends[1]), "-screen", "0",
+                                             "800x600x24", "-nolisten", "tcp"},
+                                            "/", {}, outputs_);
+        close(ends[1]);
+        std::string number;
+        pollfd wait{ends[0], POLLIN, 0};
+        char c = 0;
+        while (poll(&wait, 1, 30000) == 1 && read(ends[0], &c, 1) == 1 && c != '\n') number += c;
+        close(ends[0]);
+        if (!number.empty()) name_ = ":" + number;
+    }
+    ~VirtualDisplay() {
+        if (server_.pid > 0) {
+            kill(server_.pid, SIGTERM);
+            testsupport::WaitProgram(server_);
+        }
+    }
+    const std::string& name() const { return name_; }  // empty when the server did not start
+
+private:
+    TempFolder outputs_;
+    testsupport::RunningProgram server_;
+    std::string name_;
+};
+
+// The window's pixels as RGB, through ffmpeg's X11 capture.
+std::string Screenshot(const std::string& window, const Environment& environment) {
+    auto shot = RunProgram({"/usr/bin/ffmpeg", "-v", "error", "-f", "x11grab", "-draw_mouse", "0", "-window_id",
+                            window, "-i", environment[0].second, "-frames:v", "1", "-f", "rawvideo", "-pix_fmt",
+                            "rgb24", "-"},
+                           "/", environment);
+    return shot.out;
+}
+
+// Most of the window lit, in many colours: a picture of the show, not an
+// empty, black or single-colour window.
+bool ShowsPicture(const std::string& rgb) {
+    if (rgb.size() != 640u * 480u * 3u) return false;
+    size_t lit = 0;
+    std::unordered_set<uint32_t> colours;
+    for (size_t i = 0; i < rgb.size(); i += 3) {
+        uint32_t colour = uint8_t(rgb[i]) << 16 | uint8_t(rgb[i + 1]) << 8 | uint8_t(rgb[i + 2]);
+        lit += colour != 0;
+        colours.insert(colour);
+    }
+    return lit > rgb.size() / 3 * 9 / 10 && colours.size() >= 100;
+}
+
+TEST(ShowWindow, ShowsTheShowAndEndsOnEscape) {
+    for (const char* tool : {"/usr/bin/Xvfb", "/usr/bin/xdotool", "/usr/bin/ffmpeg"}) {
+        if (!fs::exists(tool)) GTEST_SKIP() << tool << " missing";
+    }
+    VirtualDisplay display;
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    Environment environment{{"DISPLAY", display.name()}, {"SDL_AUDIODRIVER", "dummy"}};
+    TempFolder showOutputs;
+    auto show = testsupport::StartProgram({e2e::kMorva}, e2e::kDataDir, environment, showOutputs);
+    auto search = RunProgram({"/usr/bin/timeout", "30", "/usr/bin/xdotool", "search", "--sync", "--name", "^morva$"},
+                             "/", environment);
+    std::string window = search.out.substr(0, search.out.find('\n'));
+    if (window.empty()) {
+        kill(show.pid, SIGKILL);
+        testsupport::WaitProgram(show);
+        FAIL() << "no window: " << search.err;
+    }
+    // The opening fades its first picture in from black within seconds.
+    bool seen = false;
+    auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+    while (!seen && std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        seen = ShowsPicture(Screenshot(window, environment));
+    }
+    EXPECT_TRUE(seen) << "the window never showed the show's picture";
+    RunProgram({"/usr/bin/xdotool", "key", "--window", window, "Escape"}, "/", environment);
+    auto result = testsupport::WaitProgram(show);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, e2e::ExitText());
+}
+
+}  // namespace

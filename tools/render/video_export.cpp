@@ -1,0 +1,309 @@
+// The show as a video file: frames piped to ffmpeg as they are drawn, the sound placed where the show played it.
+//
+// Two encoder runs keep the pipes simple: while the show runs, ffmpeg reads
+// raw frames from one pipe and encodes the pictures into a private temporary
+// folder, and the sound goes into a WAV file there, each block written at the
+// place where the show's stream played it (pwrite at its play position, so
+// gaps read back as silence). When the show is over, a second ffmpeg run
+// copies the pictures and encodes the sound into the output's container.
+// Only the renderer writes to a pipe and only ffmpeg reads it, so neither
+// can wait on the other.
+#include "render/video_export.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "render/child_process.h"
+#include "video/screen.h"
+
+namespace render {
+
+namespace {
+namespace fs = std::filesystem;
+
+constexpr uint32_t kWavHeaderBytes = 44;
+constexpr int64_t kSampleRate = 44100;
+constexpr int64_t kBytesPerSampleFrame = 4;
+constexpr size_t kFrameBytes = size_t(video::kShowWidth) * video::kShowHeight * sizeof(Pixel);
+
+VideoSettings current;
+std::string container;
+
+// Fixed buffers, so that AbortVideo can use them from a signal handler.
+char tempFolder[PATH_MAX];
+char picturePath[PATH_MAX];
+char soundPath[PATH_MAX];
+char logPath[PATH_MAX];
+char partialPath[PATH_MAX];
+
+ChildProcess encoder;
+std::atomic<pid_t> encoderPid{-1};
+std::atomic<int> soundFile{-1};
+std::atomic<bool> inProgress{false};
+
+bool CopyPath(char (&target)[PATH_MAX], const std::string& path) {
+    if (path.size() >= PATH_MAX) return false;
+    std::memcpy(target, path.c_str(), path.size() + 1);
+    return true;
+}
+
+void PutLittleEndian(uint8_t* at, uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) at[i] = uint8_t(value >> (8 * i));
+}
+
+// The canonical 44-byte header of a 44100 Hz 16-bit stereo PCM WAV file.
+void MakeWavHeader(uint8_t (&header)[kWavHeaderBytes], uint32_t dataBytes) {
+    std::memcpy(header, "RIFF\0\0\0\0WAVEfmt \x10\0\0\0\x01\0\x02\0\0\0\0\0\0\0\0\0\x04\0\x10\0data\0\0\0\0", 44);
+    PutLittleEndian(header + 4, 36 + dataBytes, 4);
+    PutLittleEndian(header + 24, uint32_t(kSampleRate), 4);
+    PutLittleEndian(header + 28, uint32_t(kSampleRate * kBytesPerSampleFrame), 4);
+    PutLittleEndian(header + 40, dataBytes, 4);
+}
+
+bool WriteAll(int fd, const void* data, size_t bytes, off_t at = -1) {
+    auto* p = static_cast<const uint8_t*>(data);
+    while (bytes > 0) {
+        ssize_t done = at < 0 ? write(fd, p, bytes) : pwrite(fd, p, bytes, at);
+        if (done < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += done;
+        bytes -= size_t(done);
+        if (at >= 0) at += done;
+    }
+    return true;
+}
+
+// What ffmpeg said, for the user: its log, at most the last few lines.
+std::string EncoderLog() {
+    std::ifstream file(logPath);
+    std::stringstream text;
+    text << file.rdbuf();
+    std::string log = text.str();
+    while (!log.empty() && (log.back() == '\n' || log.back() == '\r')) log.pop_back();
+    constexpr size_t kKeep = 2000;
+    if (log.size() > kKeep) log = "..." + log.substr(log.size() - kKeep);
+    return log;
+}
+
+std::string EncoderFailed(int status) {
+    std::string problem = "the encoder (ffmpeg) failed";
+    if (status >= 0) problem += " with status " + std::to_string(status);
+    std::string log = EncoderLog();
+    if (!log.empty()) problem += ":\n" + log;
+    return problem;
+}
+
+bool Start(const std::vector<std::string>& argv, bool withInput, std::string& problem) {
+    int failure = StartChild(argv, withInput, logPath, encoder);
+    if (failure == ENOENT) {
+        problem = "ffmpeg is not installed; it comes with Debian's package ffmpeg (apt-get install ffmpeg)";
+        return false;
+    }
+    if (failure != 0) {
+        problem = std::string("cannot start ffmpeg: ") + std::strerror(failure);
+        return false;
+    }
+    encoderPid = encoder.pid;
+    return true;
+}
+
+int Wait() {
+    int status = WaitChild(encoder);
+    encoderPid = -1;
+    return status;
+}
+
+std::vector<std::string> PictureEncoderArguments() {
+    std::vector<std::string> argv = {
+        "ffmpeg", "-hide_banner", "-nostats", "-loglevel", "error", "-y",
+        "-f", "rawvideo", "-pix_fmt", "bgr0",
+        "-video_size", std::to_string(video::kShowWidth) + "x" + std::to_string(video::kShowHeight),
+        "-framerate", std::to_string(current.framesPerSecond), "-i", "pipe:0"};
+    if (current.scale > 1) {
+        std::string n = std::to_string(current.scale);
+        argv.insert(argv.end(), {"-vf", "scale=iw*" + n + ":ih*" + n + ":flags=neighbor"});
+    }
+    argv.insert(argv.end(), {"-c:v", "libx264", "-preset", "fast", "-crf", "18", "-pix_fmt", "yuv420p",
+                             "-f", "mp4", picturePath});
+    return argv;
+}
+
+std::vector<std::string> MuxArguments() {
+    std::vector<std::string> argv = {"ffmpeg", "-hide_banner", "-nostats", "-nostdin", "-loglevel", "error", "-y",
+                                     "-i", picturePath, "-i", soundPath,
+                                     "-map", "0:v:0", "-map", "1:a:0", "-c:v", "copy", "-c:a", "aac", "-b:a", "192k"};
+    if (container != "matroska") argv.insert(argv.end(), {"-movflags", "+faststart"});
+    argv.insert(argv.end(), {"-f", container, partialPath});
+    return argv;
+}
+
+}  // namespace
+
+std::string ContainerForPath(const std::string& path) {
+    std::string extension = fs::path(path).extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    if (extension.empty() || extension == ".mp4" || extension == ".m4v") return "mp4";
+    if (extension == ".mov") return "mov";
+    if (extension == ".mkv") return "matroska";
+    return "";
+}
+
+bool StartVideo(const VideoSettings& settings, std::string& problem) {
+    current = settings;
+    container = ContainerForPath(settings.path);
+    if (container.empty()) {
+        problem = settings.path + ": a video's name ends in .mp4, .m4v, .mov or .mkv";
+        return false;
+    }
+    std::error_code error;
+    fs::path target = fs::absolute(settings.path, error);
+    if (error || target.filename().empty() || fs::is_directory(target, error)) {
+        problem = settings.path + ": not a file name";
+        return false;
+    }
+    std::string partial =
+        (target.parent_path() / ("." + target.filename().string() + ".partial-" + std::to_string(getpid()))).string();
+    if (!CopyPath(partialPath, partial)) {
+        problem = settings.path + ": name too long";
+        return false;
+    }
+    int probe = open(partialPath, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (probe < 0) {
+        problem = "cannot write " + settings.path + ": " + std::strerror(errno);
+        partialPath[0] = 0;
+        return false;
+    }
+    close(probe);
+    inProgress = true;
+
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/morva-render-XXXXXX";
+    if (!CopyPath(tempFolder, pattern) || !mkdtemp(tempFolder)) {
+        problem = "cannot make a temporary folder in " + pattern.substr(0, pattern.rfind('/')) + ": " +
+                  std::strerror(errno);
+        tempFolder[0] = 0;
+        AbortVideo();
+        return false;
+    }
+    std::string folder = tempFolder;
+    CopyPath(picturePath, folder + "/picture.mp4");
+    CopyPath(soundPath, folder + "/sound.wav");
+    CopyPath(logPath, folder + "/ffmpeg.log");
+
+    int sound = open(soundPath, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    uint8_t header[kWavHeaderBytes];
+    MakeWavHeader(header, 0);
+    if (sound < 0 || !WriteAll(sound, header, sizeof header, 0)) {
+        problem = std::string("cannot write the sound track in ") + tempFolder + ": " + std::strerror(errno);
+        if (sound >= 0) close(sound);
+        AbortVideo();
+        return false;
+    }
+    soundFile = sound;
+
+    // A write to a pipe whose reader has gone must fail with EPIPE, not end us.
+    signal(SIGPIPE, SIG_IGN);
+    if (!Start(PictureEncoderArguments(), true, problem)) {
+        AbortVideo();
+        return false;
+    }
+    fcntl(encoder.input, F_SETPIPE_SZ, 1 << 20);  // fewer switches per frame; a smaller pipe works too
+    return true;
+}
+
+bool AddVideoFrame(const Pixel* screen, std::string& problem) {
+    if (WriteAll(encoder.input, screen, kFrameBytes)) return true;
+    int writeError = errno;
+    int status = Wait();
+    problem = writeError == EPIPE ? EncoderFailed(status)
+                                  : std::string("cannot feed the encoder: ") + std::strerror(writeError);
+    return false;
+}
+
+bool AddVideoSound(const void* data, uint32_t bytes, uint64_t playPosition, std::string& problem) {
+    if (playPosition + bytes > UINT32_MAX - kWavHeaderBytes) {
+        problem = "the sound track is too long for a WAV file";
+        return false;
+    }
+    if (!WriteAll(soundFile, data, bytes, off_t(kWavHeaderBytes + playPosition))) {
+        problem = std::string("cannot write the sound track: ") + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+bool FinishVideo(int64_t frames, std::string& problem) {
+    int status = Wait();
+    if (status != 0) {
+        problem = EncoderFailed(status);
+        return false;
+    }
+    // The sound lasts exactly as long as the frames: frame n starts at sample
+    // floor(n x 44100 / fps), so the last frame ends where frame `frames` would start.
+    uint64_t soundBytes = uint64_t(frames * kSampleRate / current.framesPerSecond) * kBytesPerSampleFrame;
+    if (soundBytes > UINT32_MAX - kWavHeaderBytes) {
+        problem = "the sound track is too long for a WAV file";
+        return false;
+    }
+    uint8_t header[kWavHeaderBytes];
+    MakeWavHeader(header, uint32_t(soundBytes));
+    int sound = soundFile.exchange(-1);
+    bool written = ftruncate(sound, off_t(kWavHeaderBytes + soundBytes)) == 0 &&
+                   WriteAll(sound, header, sizeof header, 0);
+    int writeError = errno;
+    if (close(sound) != 0 && written) {
+        written = false;
+        writeError = errno;
+    }
+    if (!written) {
+        problem = std::string("cannot write the sound track: ") + std::strerror(writeError);
+        return false;
+    }
+    if (!Start(MuxArguments(), false, problem)) return false;
+    status = Wait();
+    if (status != 0) {
+        problem = EncoderFailed(status);
+        return false;
+    }
+    if (rename(partialPath, fs::absolute(current.path).c_str()) != 0) {
+        problem = "cannot write " + current.path + ": " + std::strerror(errno);
+        return false;
+    }
+    partialPath[0] = 0;
+    AbortVideo();  // what is left is the temporary folder
+    return true;
+}
+
+void AbortVideo() {
+    pid_t pid = encoderPid.exchange(-1);
+    if (pid > 0) KillChild(pid);
+    int sound = soundFile.exchange(-1);
+    if (sound >= 0) close(sound);
+    for (char* path : {partialPath, picturePath, soundPath, logPath}) {
+        if (path[0]) unlink(path);
+        path[0] = 0;
+    }
+    if (tempFolder[0]) rmdir(tempFolder);
+    tempFolder[0] = 0;
+    inProgress = false;
+}
+
+bool VideoInProgress() { return inProgress; }
+
+}  // namespace render

@@ -1,0 +1,45 @@
+// The show as a video file: frames piped to ffmpeg as they are drawn, the sound placed where the show played it.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "core/types.h"
+
+namespace render {
+
+struct VideoSettings {
+    std::string path;             // where the finished video goes
+    int32_t framesPerSecond = 60;
+    int32_t scale = 1;            // whole-number enlargement, nearest neighbour
+};
+
+// Containers the export writes, by the output's file name extension (none: MP4).
+// Empty for an extension it does not write.
+std::string ContainerForPath(const std::string& path);
+
+// Checks that the output can be written (a temporary file beside it is
+// created now and renamed over it only when the video is complete) and starts
+// the encoder. False with a message for the user.
+bool StartVideo(const VideoSettings& settings, std::string& problem);
+
+// One frame of 640 x 480 show pixels, in order from frame 0. False when the
+// encoder has failed.
+bool AddVideoFrame(const Pixel* screen, std::string& problem);
+
+// A block of 44100 Hz S16LE stereo PCM that starts playing at byte position
+// playPosition of the show's sound (176400 bytes per second from the start);
+// the stretches no block covers are silence.
+bool AddVideoSound(const void* data, uint32_t bytes, uint64_t playPosition, std::string& problem);
+
+// The show is over after `frames` frames: the sound is cut or padded to their
+// length, muxed with the pictures, and the video takes its final name.
+bool FinishVideo(int64_t frames, std::string& problem);
+
+// Stops the encoder and removes every temporary file; nothing is left at the
+// output path. Safe to call more than once and from a signal handler.
+void AbortVideo();
+
+// Whether a video was started and neither finished nor abandoned.
+bool VideoInProgress();
+
+}  // namespace render
