@@ -39,6 +39,16 @@ bool OpenWindow(std::string& reason) {
         reason = std::string("SDL_Init: ") + SDL_GetError();
         return false;
     }
+    // With no display to reach, SDL falls back by itself to drivers that show
+    // nothing; the show would then play to no one. Take those only when asked.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    bool invisible = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+    if (invisible && !(asked && std::strstr(asked, driver))) {
+        reason = std::string("no display available (SDL found only its '") + driver + "' driver)";
+        CloseWindow();
+        return false;
+    }
     int scale = EnvironmentNumber("MORVA_SCALE", 1);
     if (scale < 1 || scale > 16) scale = 1;
     Uint32 windowFlags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
