@@ -3,12 +3,16 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <filesystem>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "common/archive_pack.h"
+#include "core/archive.h"
 #include "core/show.h"
+#include "engine3d/engine.h"
+#include "parts/parts.h"
 #include "core/system.h"
 #include "core/timeline.h"
 #include "video/display.h"
@@ -70,6 +74,7 @@ TEST(LoopStep, EscapeRequestedBySignalJumpsTheQueue) {
 TEST(PartSequence, HandsOverWithTheLeftoverTicks) {
     TempFolder folder;
     toolkit::WriteFile(folder / "quendral.asc", std::vector<uint8_t>(kExitText.begin(), kExitText.end()));
+    std::filesystem::copy_file(std::string(MORVA_DATA_DIR) + "/morva.dat", folder / "morva.dat");
     struct Step {
         int32_t tickBefore;
         int32_t partAfter;
@@ -88,6 +93,12 @@ TEST(PartSequence, HandsOverWithTheLeftoverTicks) {
     auto result = RunInChild([&] {
         ShowIn(folder.path());
         core::SetLoopHooks({});
+        core::ArchiveName = "morva.dat";
+        core::LoadArchiveDirectory();
+        engine3d::InitEngine();
+        parts::LoadOpeningAssets();
+        parts::LoadThanksAssets();
+        parts::LoadMorphSceneAssets();
         for (const Step& s : steps) {
             core::TickCount.store(s.tickBefore);
             core::LoopStep();

@@ -26,11 +26,17 @@ const std::string kMorva = std::string(MORVA_BUILD_DIR) + "/morva";
 const std::string kRender = std::string(MORVA_BUILD_DIR) + "/morva-render";
 const std::string kExitText = "\r\n  m o r v a  (test data)\r\n\r\n";
 
-// A show folder: an Archive holding the exit text, and half a second of soundtrack.
-void MakeShowData(const TempFolder& folder) {
+// The built show data, with the exit text of the tests as a loose file.
+void CopyShowArchive(const TempFolder& folder) {
+    fs::copy_file(std::string(MORVA_DATA_DIR) + "/morva.dat", folder / "morva.dat");
     std::vector<uint8_t> text(kExitText.begin(), kExitText.end());
     text.push_back(0);
-    toolkit::WriteFile(folder / "morva.dat", toolkit::PackArchive({{"quendral.asc", text}}));
+    toolkit::WriteFile(folder / "quendral.asc", text);
+}
+
+// A show folder: the built Archive, the tests' exit text, and half a second of soundtrack.
+void MakeShowData(const TempFolder& folder) {
+    CopyShowArchive(folder);
     std::vector<int16_t> pcm(22050 * 2);
     for (size_t i = 0; i < pcm.size(); ++i) pcm[i] = int16_t(6000 * std::sin(double(i) * 0.03));
     toolkit::WriteFile(folder / "morva.mp3", toolkit::EncodeMp3(pcm, 2, 44100, 128));
@@ -139,7 +145,7 @@ TEST(MorvaRender, EndsLikeTheShowOnAFatalError) {
     auto result = RunProgram({kRender}, folder.path());
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, "I/O error. (morva.dat)\n");
-    toolkit::WriteFile(folder / "morva.dat", toolkit::PackArchive({{"quendral.asc", {'x', 0}}}));
+    CopyShowArchive(folder);
     result = RunProgram({kRender}, folder.path());
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "morva.mp3: No such file or directory\n");

@@ -1,0 +1,28 @@
+// The 3D flight: a camera path through four lit, textured objects, one of them morphing.
+#pragma once
+#include <cstdint>
+
+namespace parts {
+
+constexpr int32_t kMorphSceneLength = 4815;
+constexpr int kKeyframeCount = 12;
+// Steps from one keyframe to the next: the morph loops every 600 steps.
+constexpr int32_t kStepsPerKeyframe = 50;
+
+void LoadMorphSceneAssets();
+void MorphSceneFrame();
+
+// Turns the keyframe pairs into per-step deltas.
+void BuildMorphDeltas();
+// One step of the morph: the stored keyframe every 50 steps, then one delta.
+void StepMorph();
+
+// Exposed for tests.
+struct MorphSceneState {
+    bool started = false;
+    int32_t clock = 0;      // the tick up to which camera and morph have stepped
+    int32_t stepCount = 0;  // morph steps made so far
+};
+extern MorphSceneState MorphScene;
+
+}  // namespace parts

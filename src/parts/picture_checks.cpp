@@ -1,0 +1,22 @@
+// Loading of full-size pictures into fixed buffers, refusing any of another size.
+#include "parts/picture_checks.h"
+
+#include <cstdlib>
+
+#include "core/errors.h"
+#include "image/png.h"
+#include "video/screen.h"
+
+namespace parts {
+
+void LoadFullScreenPicture(const char* name, Pixel* destination) {
+    uint8_t* picture = image::LoadPng(name);
+    if (video::Screen.width != video::kShowWidth || video::Screen.height != video::kShowHeight) {
+        std::free(picture);
+        core::FatalError(core::kErrorIo, name);
+    }
+    image::CopyPictureToFrame(picture, destination);
+    std::free(picture);
+}
+
+}  // namespace parts

@@ -1,0 +1,40 @@
+// A test fixture that loads the built show data the way start-up does.
+#pragma once
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "core/archive.h"
+#include "core/system.h"
+#include "core/timeline.h"
+#include "engine3d/engine.h"
+#include "video/screen.h"
+
+namespace testing_show {
+
+// Start-up up to the asset loaders, over build/data, with a plain memory
+// Screen. Loaders are passed in so a test loads only what it needs.
+inline void StartShowRuntime() {
+    static bool started = false;
+    static std::vector<Pixel> screen(640 * 480);
+    if (started) return;
+    started = true;
+    ASSERT_EQ(chdir(MORVA_DATA_DIR), 0);
+    core::ArchiveName = "morva.dat";
+    core::LoadArchiveDirectory();
+    video::SetScreenGeometry(640, 480);
+    video::BackBuffer = static_cast<Pixel*>(core::AllocChecked(2 * uint32_t(video::ScreenConfig.size)));
+    std::memset(video::BackBuffer, 0, 2 * size_t(video::ScreenConfig.size));
+    video::Screen.pixels = screen.data();
+    engine3d::InitEngine();
+}
+
+// floor(t x level / 32768) for a byte t: the fade arithmetic, computed plainly.
+inline int Scaled(int t, int level) { return t * level / 32768; }
+
+inline int Channel(Pixel p, int c) { return int((p >> (8 * c)) & 0xFF); }
+
+}  // namespace testing_show
