@@ -43,7 +43,7 @@ cmake --build build-tsan -j "$jobs" --target morva-tests
 stage "TSan build"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 build-tsan/tests/morva-tests \
-    --gtest_filter='RealTimeSound.*:LoopStep.*:PartSequence.*:*TimerTick*:*OpeningTick*:ShowFaults.*'
+    --gtest_filter='RealTimeSound.*:LoopStep.*:PartSequence.*:OpeningTest.*:CreditsTest.*:ShowFaults.*'
 show_dir=$(mktemp -d)
 trap 'rm -rf "$show_dir"' EXIT
 cp "$data/morva.dat" "$data/morva.mp3" "$show_dir/"

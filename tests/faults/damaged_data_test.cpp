@@ -156,7 +156,7 @@ const Case kCases[] = {
          f.Loose("tq3dk05.onv", f.Member("tq3dl1.onv"));
          f.Loose("tq3dk05.onw", f.Member("tq3dl1.onw"));
      },
-     0, R"(^I/O error\. \(tq3dk05\.on[vw]\)\n$)", ""},
+     0, "I/O error. (tq3dk05)\n", ""},
     // The soundtrack: the show runs, silent where the sound is missing, and ends with its exit text.
     {"an empty soundtrack", [](ShowFolder& f) { f.soundtrack.clear(); }, 0, "<exit text>", ""},
     {"a damaged soundtrack",
