@@ -157,7 +157,10 @@ const Case kCases[] = {
          f.Loose("tq3dk05.onw", f.Member("tq3dl1.onw"));
      },
      0, "I/O error. (tq3dk05)\n", ""},
-    // The soundtrack: the show runs, silent where the sound is missing, and ends with its exit text.
+    // The soundtrack: a missing file ends the show at once; any other file
+    // plays (silent where it holds no sound) and the show ends with its exit text.
+    {"no soundtrack", [](ShowFolder& f) { f.soundtrackThere = false; }, 1, "",
+     "morva.mp3: No such file or directory\n"},
     {"an empty soundtrack", [](ShowFolder& f) { f.soundtrack.clear(); }, 0, "<exit text>", ""},
     {"a damaged soundtrack",
      [](ShowFolder& f) {

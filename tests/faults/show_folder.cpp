@@ -42,7 +42,7 @@ void ShowFolder::Loose(const std::string& name, const std::vector<uint8_t>& byte
 
 void ShowFolder::Write() const {
     toolkit::WriteFile(folder_ / "morva.dat", archive);
-    toolkit::WriteFile(folder_ / "morva.mp3", soundtrack);
+    if (soundtrackThere) toolkit::WriteFile(folder_ / "morva.mp3", soundtrack);
     for (const auto& [name, bytes] : loose_) toolkit::WriteFile(folder_ / name, bytes);
 }
 

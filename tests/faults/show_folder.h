@@ -36,6 +36,7 @@ public:
 
     std::vector<uint8_t> archive;
     std::vector<uint8_t> soundtrack;
+    bool soundtrackThere = true;  // false: no morva.mp3 at all
 
 private:
     testsupport::TempFolder folder_;
