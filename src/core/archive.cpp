@@ -39,8 +39,17 @@ void LoadArchiveDirectory() {
     // it; a count whose size wraps must not become a small block.
     uint64_t bytes = uint64_t(uint32_t(count)) * kArchiveEntrySize;
     if (bytes > UINT32_MAX) FatalError(kErrorInternalMemory);
+    // A directory larger than the file cannot be read whole: a damaged
+    // Archive, whatever memory the machine would give for it.
+    struct stat status;
+    if (fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode) &&
+        uint64_t(status.st_size) < kArchiveCountSize + bytes) {
+        std::fclose(file);
+        FatalError(kErrorIo, ArchiveName);
+    }
     auto* raw = static_cast<unsigned char*>(AllocChecked(uint32_t(bytes)));
     if (std::fread(raw, 1, bytes, file) != bytes) {
+        std::free(raw);
         std::fclose(file);
         FatalError(kErrorIo, ArchiveName);
     }

@@ -3,6 +3,7 @@
 
 #include <bit>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "core/archive.h"
@@ -35,7 +36,10 @@ template <typename T>
 T* ReadRecords(FILE* file, const std::string& name, int32_t count) {
     // A count of 0 asks the allocator for 0 bytes, which fails with ErrorCode 6.
     auto* records = static_cast<T*>(core::AllocChecked(static_cast<uint32_t>(sizeof(T) * uint32_t(count))));
-    if (std::fread(records, sizeof(T), size_t(count), file) != size_t(count)) BadFile(file, name);
+    if (std::fread(records, sizeof(T), size_t(count), file) != size_t(count)) {
+        std::free(records);
+        BadFile(file, name);
+    }
     std::fclose(file);
     return records;
 }
