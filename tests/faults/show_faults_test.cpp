@@ -57,7 +57,7 @@ void WaitFor(Condition reached) {
 
 enum class When { StartUp, MidShow };
 
-// SIGINT (Ctrl+C) and SIGTERM end the show as Escape does, whenever they come:
+// SIGINT (Ctrl+C), SIGTERM and SIGHUP end the show as Escape does, whenever they come:
 // the display closed, the exit text printed, status 0.
 TEST(ShowFaults, InterruptAndTerminationEndTheShowLikeEscape) {
     struct Case {
@@ -68,6 +68,7 @@ TEST(ShowFaults, InterruptAndTerminationEndTheShowLikeEscape) {
         {SIGTERM, When::StartUp},
         {SIGINT, When::MidShow},
         {SIGTERM, When::MidShow},
+        {SIGHUP, When::MidShow},  // the terminal or SSH session went away
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(strsignal(c.signal)) + (c.when == When::StartUp ? " at start-up" : " mid-show"));
