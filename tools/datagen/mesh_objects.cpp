@@ -151,13 +151,13 @@ MeshBuild MakeStoneRing() {
 }
 
 std::vector<TilePlace> TilePlaces() {
-    // The spiral winds out from near the object to the belt's outer edge in one and three
+    // The spiral winds out from near the object to the belt's outer edge in two and a
     // quarter turns, rising as it goes; tiles that would stand in the flight's way, too
     // near the object or toward the ring are left out.
-    constexpr int kSteps = 44;
-    constexpr double kTurns = 1.75;
+    constexpr int kSteps = 56;
+    constexpr double kTurns = 2.25;
     constexpr double kInner = 120.0, kOuter = 270.0;
-    constexpr double kLow = 85.0, kHigh = -85.0;  // y grows downward: the spiral rises
+    constexpr double kLow = 110.0, kHigh = -110.0;  // y grows downward: the spiral rises
     const double halfDiagonal = kTileSize * 0.75;
     std::vector<TilePlace> places;
     for (int i = 0; i < kSteps; ++i) {
@@ -247,14 +247,14 @@ MeshBuild MakeCrystals() {
     auto reachOf = [](double length, double radius) { return 0.57 * length + 0.5 * radius; };
     for (int cluster = 0; cluster < kClusters; ++cluster) {
         // The large crystal: anywhere in the belt, within 70 units of the flight.
-        double length = dice.Uniform(60.0, 80.0), radius = length * 0.15;
+        double length = dice.Uniform(70.0, 95.0), radius = length * 0.15;
         Vec centre;
         bool found = false;
         for (int attempt = 0; attempt < 4000 && !found; ++attempt) {
             double angle = dice.Uniform(0.0, 2.0 * kPi), across = dice.Uniform(120.0, 300.0);
             centre = kScene.World(across * std::cos(angle), across * std::sin(angle),
                                   dice.Uniform(-70.0, 70.0));
-            found = fits(centre, reachOf(length, radius), 45.0);
+            found = fits(centre, reachOf(length, radius), 60.0);
         }
         if (!found) {
             throw std::runtime_error("no room for a crystal cluster");
@@ -263,7 +263,7 @@ MeshBuild MakeCrystals() {
         addCrystal(centre, length, radius);
         // The small ones around it.
         for (int n = 0; n < kSmallPerCluster; ++n) {
-            double smallLength = dice.Uniform(30.0, 48.0), smallRadius = smallLength * 0.16;
+            double smallLength = dice.Uniform(35.0, 55.0), smallRadius = smallLength * 0.16;
             double reach = reachOf(smallLength, smallRadius);
             for (int attempt = 0; attempt < 400; ++attempt) {
                 Vec p = centre + Vec{dice.Uniform(-80, 80), dice.Uniform(-80, 80),

@@ -80,11 +80,12 @@ std::vector<Vec> MakeCameraPath() {
         double f = (want - distance[k]) / (distance[k + 1] - distance[k]);
         path.push_back(fine[k] + (fine[k + 1] - fine[k]) * f);
     }
-    // Start the loop so that the ring frames the view as the scene comes out of the white
-    // fade, and the camera comes through its opening just before the flash at tick 455:
-    // the crossing of the ring's plane on the way in lies 350 ticks (two per point) after
-    // the first point. The part ends going out through the ring again.
-    constexpr int kRingPassTick = 350;
+    // Start the loop beyond the ring, looking in through its opening as the scene comes
+    // out of the white fade, so that the camera comes through the opening right after the
+    // flash of ticks 455 to 479 and the two close passes fall where the view's sway is
+    // small: the crossing of the ring's plane on the way in lies 470 ticks (two per point)
+    // after the first point. The part ends heading out toward the ring again.
+    constexpr int kRingPassTick = 470;
     auto along = [](Vec p) { return Dot(p - kScene.centre, kScene.along); };
     int crossing = -1;
     for (int n = 0; n < kPathPoints && crossing < 0; ++n) {
