@@ -665,3 +665,31 @@ TEST_F(GeneratedMeshes, ViewStaysNearlyLevel) {
 }
 
 }  // namespace
+
+// The flight is composed around the morphing object: the view, which sways up to 70 units
+// to the side of the object, never loses it (its middle stays inside the circle the
+// screen's height spans, whatever the roll), and it is seen large: more than 200 pixels
+// across for most of the part and more than 240 for a good share of it (the close passes).
+TEST_F(GeneratedMeshes, MorphingObjectStaysInViewAndLarge) {
+    std::vector<Vec> path = CameraPath(archive());
+    std::vector<Vec> sphere = Positions(ReadMesh(archive(), "tq3dk00", true));
+    Vec middle = Centroid(sphere);
+    double radius = 0.0;
+    for (const Vec& p : sphere) {
+        radius = std::max(radius, Length(p - middle));
+    }
+    std::vector<double> across;
+    double widest = 0.0;
+    for (int t = 1; t <= kPartTicks; ++t) {
+        double sway = 50.0 * std::sin(2.0 * M_PI * ((5 * t) & 0x3FFF) / 16384.0);
+        Vec eye = CameraAfter(path, t - 1);
+        Vec look = Vec{80.0 - sway, -300.0 - sway, 30.0} - eye;
+        Vec toObject = middle - eye;
+        widest = std::max(widest, std::acos(Dot(look, toObject) / (Length(look) * Length(toObject))));
+        across.push_back(2.0 * 512.0 * radius / Length(toObject));
+    }
+    EXPECT_LT(std::tan(widest) * 512.0, 240.0);
+    std::sort(across.begin(), across.end());
+    EXPECT_GT(across[across.size() / 2], 200.0);      // the median
+    EXPECT_GT(across[across.size() * 4 / 5], 240.0);  // the largest fifth
+}

@@ -1,6 +1,7 @@
 // The still objects of the 3D flight: the stone ring, the crystal cluster, the tile spiral.
 #include <cmath>
 #include <cstdint>
+#include <stdexcept>
 
 #include "datagen/mesh_scene.h"
 
@@ -149,39 +150,70 @@ MeshBuild MakeStoneRing() {
     return mesh;
 }
 
-// Floating hexagonal crystals with pointed ends, scattered in a ball around one point.
+std::vector<TilePlace> TilePlaces() {
+    // The spiral winds out from near the object to the belt's outer edge in two and a
+    // quarter turns, rising as it goes; tiles that would stand in the flight's way, too
+    // near the object or toward the ring are left out.
+    constexpr int kSteps = 56;
+    constexpr double kTurns = 2.25;
+    constexpr double kInner = 120.0, kOuter = 270.0;
+    constexpr double kLow = 110.0, kHigh = -110.0;  // y grows downward: the spiral rises
+    const double halfDiagonal = kTileSize * 0.75;
+    std::vector<TilePlace> places;
+    for (int i = 0; i < kSteps; ++i) {
+        double f = double(i) / (kSteps - 1);
+        double angle = 2.0 * kPi * kTurns * f + 2.2;
+        double radius = kInner + (kOuter - kInner) * f;
+        Vec outward = kScene.along * std::cos(angle) + kScene.across * std::sin(angle);
+        Vec centre = kScene.World(0.0, 0.0, kLow + (kHigh - kLow) * f) + outward * radius;
+        if (Dot(centre - kScene.centre, kScene.along) > 190.0 ||
+            Length(centre - kScene.centre) < kMorphReach + halfDiagonal + 15.0 ||
+            DistanceToFlight(centre) < kFlightClearance + halfDiagonal) {
+            continue;
+        }
+        places.push_back({centre, outward});
+    }
+    return places;
+}
+
+// Clusters of hexagonal crystals with pointed ends, floating in the belt around the
+// morphing object: each cluster is one large crystal with smaller ones around it, and
+// stands a little aside from the flight, so that the camera passes close by it.
 MeshBuild MakeCrystals() {
     MeshBuild mesh;
-    constexpr int kCrystals = 15;
+    constexpr int kClusters = 7, kSmallPerCluster = 3;
     constexpr double kTexelsPerUnit = 5.0;
-    const Vec centre = kScene.World(kCrystalsU, kCrystalsW, kCrystalsY);
+    const std::vector<TilePlace> tiles = TilePlaces();
     Dice dice(11);
-    std::vector<Vec> placed;
-    for (int n = 0; n < kCrystals; ++n) {
-        // The first crystal is the big one in the middle; the others keep their distance.
-        Vec position = centre;
-        double length = 50.0, radius = 8.5;
-        if (n > 0) {
-            length = dice.Uniform(18.0, 35.0);
-            radius = dice.Uniform(3.5, 6.2);
-            for (int attempt = 0; attempt < 200; ++attempt) {
-                Vec p = centre + Vec{dice.Uniform(-50, 50), dice.Uniform(-50, 50),
-                                     dice.Uniform(-50, 50)};
-                double reach = Length(p - centre);
-                if (reach < 20.0 || reach > 50.0) {
-                    continue;
-                }
-                bool clear = true;
-                for (const Vec& q : placed) {
-                    clear = clear && Length(p - q) > 24.0;
-                }
-                if (clear) {
-                    position = p;
-                    break;
-                }
+    struct Placed {
+        Vec position;
+        double reach;
+    };
+    std::vector<Placed> placed;
+    // A crystal of this reach may stand at p: clear of the flight but not far from it,
+    // clear of the object, the tiles and the crystals placed so far, and not toward the ring.
+    auto fits = [&](Vec p, double reach, double farthestFromFlight) {
+        double flight = DistanceToFlight(p);
+        if (flight < reach + kFlightClearance || flight > reach + farthestFromFlight) {
+            return false;
+        }
+        if (Dot(p - kScene.centre, kScene.along) > 190.0 ||
+            Length(p - kScene.centre) < kMorphReach + reach + 15.0) {
+            return false;
+        }
+        for (const TilePlace& t : tiles) {
+            if (Length(p - t.centre) < reach + kTileSize * 0.75 + 8.0) {
+                return false;
             }
         }
-        placed.push_back(position);
+        for (const Placed& q : placed) {
+            if (Length(p - q.position) < reach + q.reach + 6.0) {
+                return false;
+            }
+        }
+        return true;
+    };
+    auto addCrystal = [&](Vec position, double length, double radius) {
         // Axis: mostly upright with a random lean; two directions across it.
         Vec axis = Normalised(Vec{dice.Uniform(-0.6, 0.6), -1.0, dice.Uniform(-0.6, 0.6)});
         Vec e1 = Normalised(Cross(axis, Vec{0.3, 0.1, 1.0}));
@@ -211,34 +243,61 @@ MeshBuild MakeCrystals() {
             AddFacet(mesh, t0, t1, top + axis * tip, position, kTexelsPerUnit, offset);
             AddFacet(mesh, b0, b1, bottom - axis * foot, position, kTexelsPerUnit, offset);
         }
+    };
+    auto reachOf = [](double length, double radius) { return 0.57 * length + 0.5 * radius; };
+    for (int cluster = 0; cluster < kClusters; ++cluster) {
+        // The large crystal: anywhere in the belt, within 70 units of the flight.
+        double length = dice.Uniform(70.0, 95.0), radius = length * 0.15;
+        Vec centre;
+        bool found = false;
+        for (int attempt = 0; attempt < 4000 && !found; ++attempt) {
+            double angle = dice.Uniform(0.0, 2.0 * kPi), across = dice.Uniform(120.0, 300.0);
+            centre = kScene.World(across * std::cos(angle), across * std::sin(angle),
+                                  dice.Uniform(-70.0, 70.0));
+            found = fits(centre, reachOf(length, radius), 60.0);
+        }
+        if (!found) {
+            throw std::runtime_error("no room for a crystal cluster");
+        }
+        placed.push_back({centre, reachOf(length, radius)});
+        addCrystal(centre, length, radius);
+        // The small ones around it.
+        for (int n = 0; n < kSmallPerCluster; ++n) {
+            double smallLength = dice.Uniform(35.0, 55.0), smallRadius = smallLength * 0.16;
+            double reach = reachOf(smallLength, smallRadius);
+            for (int attempt = 0; attempt < 400; ++attempt) {
+                Vec p = centre + Vec{dice.Uniform(-80, 80), dice.Uniform(-80, 80),
+                                     dice.Uniform(-80, 80)};
+                if (Length(p - centre) < 90.0 && fits(p, reach, 100.0)) {
+                    placed.push_back({p, reach});
+                    addCrystal(p, smallLength, smallRadius);
+                    break;
+                }
+            }
+        }
     }
     return mesh;
 }
 
-// Thin square tiles on a rising spiral, each facing out from the spiral's axis.
+// Thin square tiles on a spiral around the morphing object, each facing out from the
+// spiral's axis.
 MeshBuild MakeTileSpiral() {
     MeshBuild mesh;
-    constexpr int kTiles = 40;
-    constexpr double kSize = 16.0, kThickness = 2.2;
-    const Vec centre = kScene.World(kTilesU, kTilesW, kTilesY);
+    constexpr double kThickness = 3.5;
     Dice dice(23);
-    double angle = 0.0;
-    for (int i = 0; i < kTiles; ++i) {
-        double radius = 17.0 + 1.2 * i;
-        double height = 36.0 - 1.8 * i;  // y grows downward: the spiral rises
-        Vec outward{std::cos(angle), 0.0, std::sin(angle)};
+    std::vector<TilePlace> places = TilePlaces();
+    for (size_t i = 0; i < places.size(); ++i) {
         Vec up{0.0, -1.0, 0.0};
-        // Each tile leans back a little and turns about its own normal as the spiral rises.
-        double lean = 0.35, turn = 0.12 * i;
-        Vec normal = Normalised(outward * std::cos(lean) + up * std::sin(lean));
+        // Each tile leans back a little and turns about its own normal along the spiral.
+        double lean = 0.35, turn = 0.12 * double(i);
+        Vec normal = Normalised(places[i].outward * std::cos(lean) + up * std::sin(lean));
         Vec across = Normalised(Cross(up, normal));
         Vec upright = Cross(normal, across);
-        Vec ex = (across * std::cos(turn) + upright * std::sin(turn)) * kSize;
-        Vec ey = (upright * std::cos(turn) - across * std::sin(turn)) * kSize;
-        Vec position = centre + outward * radius + Vec{0.0, height, 0.0};
+        Vec ex = (across * std::cos(turn) + upright * std::sin(turn)) * kTileSize;
+        Vec ey = (upright * std::cos(turn) - across * std::sin(turn)) * kTileSize;
         TexelPoint offset{std::floor(dice.Uniform(0.0, 4.0)) * 64.0, 0.0};
-        AddBox(mesh, position, ex, ey, normal * kThickness, 2, 2, 256.0 / kSize, offset, true);
-        angle += 18.0 / radius;
+        AddBox(mesh, places[i].centre, ex, ey, normal * kThickness, 2, 2, 256.0 / kTileSize,
+               offset, true);
     }
     return mesh;
 }

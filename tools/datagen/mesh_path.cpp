@@ -9,21 +9,35 @@ namespace datagen {
 
 namespace {
 
-// The flight, in the scene's local frame (u along toward the ring, w across, y down).
-// It comes in through the ring's opening from far beyond it (looking through it),
-// passes between the morphing object and the crystals, swings around the far side,
-// passes between the object and the tiles, goes out through the ring again (still looking
-// back at the object), and turns far beyond the ring to close the loop. Beyond the ring
-// the flight keeps near its axis, so the objects are always seen through the opening:
-// the ring is drawn under them and must never stand in front of them on screen.
-const Vec kControl[] = {
-    {540.0, 5.0, -20.0}, {505.0, 64.0, -16.0}, {430.0, 80.0, -10.0},
-    {330.0, 70.0, 0.0}, {180.0, 95.0, 8.0}, {-10.0, 100.0, -10.0},
-    {-170.0, 150.0, -30.0}, {-320.0, 40.0, -45.0}, {-260.0, -150.0, -10.0},
-    {-10.0, -102.0, -25.0}, {180.0, -95.0, -12.0}, {330.0, -70.0, 0.0},
-    {430.0, -80.0, -10.0}, {505.0, -60.0, -16.0},
+// The flight, as (angle in degrees about the vertical axis through the morphing object,
+// counted from the ring's direction toward `across`; distance from that axis; y, down).
+// It comes in through the ring's opening and goes twice around the object. It swings
+// wide, past the crystals and tiles of the belt around the object, while the view sways
+// far to the side, and it dives in close to the object while the view is steady (the
+// sway passes through zero at ticks 1638 and 3277), so the object then fills the screen.
+// At the end it goes out through the ring again and turns just beyond it. Beyond the ring
+// the flight stays close to the opening, so the objects are always seen through it: the
+// ring is drawn under them and must never stand in front of them on screen.
+struct PolarPoint {
+    double degrees, distance, y;
+};
+const PolarPoint kControl[] = {
+    {-0.4, 452, -12}, {-5.2, 439, -8},  {-7.9, 402, -2},  {-11, 330, 5},    {-15, 265, 10},   {-35, 250, 15},
+    {-60, 255, 5},    {-85, 255, -5},   {-110, 245, -10}, {-130, 200, -10}, {-150, 150, -5},
+    {-175, 128, 0},   {-200, 135, 5},   {-225, 175, 10},  {-250, 235, 10},  {-275, 260, 0},
+    {-300, 262, -10}, {-325, 258, -15}, {-350, 255, -10}, {-375, 250, -5},  {-400, 225, 0},
+    {-420, 175, 5},   {-440, 138, 5},   {-462, 128, 0},   {-485, 145, 5},   {-510, 195, 5},
+    {-535, 245, 0},   {-565, 262, -8},  {-595, 260, -12}, {-625, 258, -8},  {-655, 262, -3},
+    {-680, 275, -5},  {-700, 300, -5},  {-710, 345, -5},  {-713, 401, -9},  {-715.6, 438, -12},
 };
 constexpr int kControlCount = sizeof(kControl) / sizeof(kControl[0]);
+
+Vec ControlPoint(int k) {
+    constexpr double kDegree = 3.14159265358979323846 / 180.0;
+    const PolarPoint& c = kControl[(k + kControlCount) % kControlCount];
+    return kScene.World(c.distance * std::cos(c.degrees * kDegree),
+                        c.distance * std::sin(c.degrees * kDegree), c.y);
+}
 
 // Centripetal Catmull-Rom between p1 and p2 at t in 0..1: smooth, no loops or overshoot.
 Vec CatmullRom(Vec p0, Vec p1, Vec p2, Vec p3, double t) {
@@ -45,10 +59,7 @@ std::vector<Vec> MakeCameraPath() {
     constexpr int kFine = 400;  // samples per control segment
     std::vector<Vec> fine;
     for (int i = 0; i < kControlCount; ++i) {
-        auto at = [](int k) {
-            const Vec& c = kControl[(k + kControlCount) % kControlCount];
-            return kScene.World(c.x, c.y, c.z);
-        };
+        auto at = ControlPoint;
         for (int s = 0; s < kFine; ++s) {
             fine.push_back(CatmullRom(at(i - 1), at(i), at(i + 1), at(i + 2), double(s) / kFine));
         }
@@ -69,11 +80,12 @@ std::vector<Vec> MakeCameraPath() {
         double f = (want - distance[k]) / (distance[k + 1] - distance[k]);
         path.push_back(fine[k] + (fine[k + 1] - fine[k]) * f);
     }
-    // Start the loop so that the ring frames the view as the scene comes out of the white
-    // fade and through the flash at tick 455, and the camera comes through its opening at
-    // tick 900: the crossing of the ring's plane on the way in lies 900 ticks (two per
-    // point) after the first point.
-    constexpr int kRingPassTick = 900;
+    // Start the loop beyond the ring, looking in through its opening as the scene comes
+    // out of the white fade, so that the camera comes through the opening right after the
+    // flash of ticks 455 to 479 and the two close passes fall where the view's sway is
+    // small: the crossing of the ring's plane on the way in lies 470 ticks (two per point)
+    // after the first point. The part ends heading out toward the ring again.
+    constexpr int kRingPassTick = 470;
     auto along = [](Vec p) { return Dot(p - kScene.centre, kScene.along); };
     int crossing = -1;
     for (int n = 0; n < kPathPoints && crossing < 0; ++n) {
@@ -87,6 +99,15 @@ std::vector<Vec> MakeCameraPath() {
     int first = (crossing - kRingPassTick / 2 + kPathPoints) % kPathPoints;
     std::rotate(path.begin(), path.begin() + first, path.end());
     return path;
+}
+
+double DistanceToFlight(Vec p) {
+    static const std::vector<Vec> path = MakeCameraPath();
+    double nearest = 1e30;
+    for (const Vec& q : path) {
+        nearest = std::min(nearest, Length(p - q));
+    }
+    return nearest;
 }
 
 }  // namespace datagen

@@ -29,18 +29,30 @@ constexpr double kRingInner = 160.0;
 constexpr double kRingOuter = 215.0;
 constexpr double kRingDepth = 50.0;  // thickness along the axis
 
-// The companions, in local coordinates, on either side of the morphing object.
-constexpr double kCrystalsU = -30.0, kCrystalsW = 190.0, kCrystalsY = -35.0;
-constexpr double kTilesU = -30.0, kTilesW = -200.0, kTilesY = 30.0;
+// The companions float in a loose belt around the morphing object, between it and the
+// wider parts of the flight: clusters of crystals, and a spiral of tiles that winds
+// outward around the object's vertical axis. Both keep clear of the flight and of the
+// morph's widest keyframe.
+constexpr double kFlightClearance = 28.0;  // from the flight to any object's surface
+constexpr double kTileSize = 34.0;
 
 // The morphing object: base radius and the cube-sphere grid (cells per cube edge).
-constexpr double kMorphRadius = 42.0;
-constexpr int kMorphGrid = 24;
+constexpr double kMorphRadius = 55.0;
+constexpr double kMorphReach = 1.65 * kMorphRadius;  // the spikiest keyframe's reach
+constexpr int kMorphGrid = 22;
 constexpr int kMorphKeyframes = 12;
 
 // Points of the camera path: two steps per point at one step per tick, one loop in
 // about the part's 4815 ticks.
 constexpr int kPathPoints = 2408;
+
+// Where the tiles of the spiral stand (their centres), in order up the spiral.
+struct TilePlace {
+    Vec centre, outward;
+};
+std::vector<TilePlace> TilePlaces();
+// Distance from p to the nearest point of the camera path.
+double DistanceToFlight(Vec p);
 
 MeshBuild MakeStoneRing();
 MeshBuild MakeCrystals();
