@@ -18,6 +18,9 @@
 namespace parts {
 
 MorphSceneState MorphScene;
+engine3d::Mesh MorphKeyframes[kKeyframeCount];
+engine3d::Mesh MorphDeltas[kKeyframeCount];
+engine3d::Mesh MorphMesh;  // type 100, bump-mapped, pass 2
 
 namespace {
 
@@ -26,9 +29,6 @@ using engine3d::Mesh;
 constexpr Fixed16 kNearZ = 8 * kFixedOne;
 constexpr uint32_t kSmallTextureBytes = 256 * 256 * 4;
 
-Mesh MorphKeyframes[kKeyframeCount];
-Mesh MorphDeltas[kKeyframeCount];
-Mesh MorphMesh;     // type 100, bump-mapped, pass 2
 Mesh Crystals;      // "tq3dl1", type 101, pass 2
 Mesh Tiles;         // "tq3dl2", type 102, pass 2
 Mesh Sculpture;     // "tq3dk", type 103, pass 1

@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+#include "engine3d/mesh.h"
+
 namespace parts {
 
 constexpr int32_t kMorphSceneLength = 4815;
@@ -24,5 +26,11 @@ struct MorphSceneState {
     int32_t stepCount = 0;  // morph steps made so far
 };
 extern MorphSceneState MorphScene;
+
+// The keyframe shapes, the per-step deltas from each to the next, and the
+// morphing mesh whose vertices and normals they rewrite.
+extern engine3d::Mesh MorphKeyframes[kKeyframeCount];
+extern engine3d::Mesh MorphDeltas[kKeyframeCount];
+extern engine3d::Mesh MorphMesh;
 
 }  // namespace parts
