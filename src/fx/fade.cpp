@@ -9,15 +9,6 @@ namespace fx {
 
 namespace {
 
-constexpr int32_t kFadeGroupBytes = 8;
-constexpr int32_t kInvertGroupBytes = 64;
-constexpr int32_t kGlowGroupBytes = 16;
-
-int32_t WholeGroupBytes(int32_t groupBytes) {
-    int32_t size = video::ScreenConfig.size;
-    return size > 0 ? size / groupBytes * groupBytes : 0;
-}
-
 // The rule doubles the byte and keeps the high half of its signed product
 // with the level; for a level of 0..32767 that is the unsigned high half of
 // the byte times 2 x level, and a level whose low 16 bits read as negative

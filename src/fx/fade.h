@@ -3,8 +3,20 @@
 #include <cstdint>
 
 #include "core/types.h"
+#include "video/screen.h"
 
 namespace fx {
+
+// Group sizes of the operations, in bytes.
+constexpr int32_t kFadeGroupBytes = 8;
+constexpr int32_t kInvertGroupBytes = 64;
+constexpr int32_t kGlowGroupBytes = 16;
+
+// The bytes of a ScreenConfig frame covered by whole groups of the given size.
+inline int32_t WholeGroupBytes(int32_t groupBytes) {
+    int32_t size = video::ScreenConfig.size;
+    return size > 0 ? size / groupBytes * groupBytes : 0;
+}
 
 // Every operation processes ScreenConfig size bytes, read at the call, as four
 // independent unsigned byte channels per pixel (the spare byte included).

@@ -8,16 +8,6 @@ namespace fx {
 
 namespace {
 
-constexpr int32_t kFadeGroupBytes = 8;
-constexpr int32_t kInvertGroupBytes = 64;
-constexpr int32_t kGlowGroupBytes = 16;
-
-// Bytes covered by whole groups of the given size.
-int32_t WholeGroupBytes(int32_t groupBytes) {
-    int32_t size = video::ScreenConfig.size;
-    return size > 0 ? size / groupBytes * groupBytes : 0;
-}
-
 uint8_t SaturateToByte(int32_t value) { return uint8_t(value < 0 ? 0 : value > 255 ? 255 : value); }
 
 // Widen to 16 bits, double, multiply by the level as signed 16-bit, keep the

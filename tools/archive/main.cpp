@@ -25,23 +25,9 @@ void PrintUsage() {
 }
 
 // Member names as printed: bytes outside printable ASCII as \xNN.
-std::string Printable(const std::string& name) {
-    std::string out;
-    for (unsigned char c : name) {
-        if (c >= 0x20 && c < 0x7f && c != '\\') {
-            out += char(c);
-        } else {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02x", c);
-            out += hex;
-        }
-    }
-    return out;
-}
-
 int List(const std::string& path) {
     for (const toolkit::ArchiveItem& item : toolkit::ReadArchiveDirectoryFile(path)) {
-        std::printf("%-14s %10u %10llu\n", Printable(item.name).c_str(), unsigned(item.offset),
+        std::printf("%-14s %10u %10llu\n", toolkit::PrintableName(item.name).c_str(), unsigned(item.offset),
                     static_cast<unsigned long long>(item.length));
     }
     return 0;
@@ -60,7 +46,7 @@ int Extract(const std::string& path, const std::vector<std::string>& names, cons
         for (const toolkit::ArchiveItem& item : items) {
             if (!seen.insert(item.name).second) {
                 std::fprintf(stderr, "morva-archive: skipping a later entry named '%s' (the first one wins)\n",
-                             Printable(item.name).c_str());
+                             toolkit::PrintableName(item.name).c_str());
                 continue;
             }
             chosen.push_back(&item);
@@ -70,7 +56,7 @@ int Extract(const std::string& path, const std::vector<std::string>& names, cons
             const toolkit::ArchiveItem* item = toolkit::FindArchiveItem(items, name);
             if (!item) {
                 std::fprintf(stderr, "morva-archive: %s: no member named '%s'\n", path.c_str(),
-                             Printable(name).c_str());
+                             toolkit::PrintableName(name).c_str());
                 status = kStatusFailed;
                 continue;
             }
@@ -85,7 +71,7 @@ int Extract(const std::string& path, const std::vector<std::string>& names, cons
             std::fprintf(stderr,
                          "morva-archive: refusing to extract member '%s': a file name must be non-empty and "
                          "hold no '/' and no '..'\n",
-                         Printable(item->name).c_str());
+                         toolkit::PrintableName(item->name).c_str());
             status = kStatusFailed;
             continue;
         }
@@ -93,7 +79,7 @@ int Extract(const std::string& path, const std::vector<std::string>& names, cons
             toolkit::ReadFileRange(archive, item->offset, item->length, bytes);
             toolkit::WriteFile(dir + "/" + item->name, bytes);
         } catch (const std::exception& e) {
-            std::fprintf(stderr, "morva-archive: %s: %s\n", Printable(item->name).c_str(), e.what());
+            std::fprintf(stderr, "morva-archive: %s: %s\n", toolkit::PrintableName(item->name).c_str(), e.what());
             status = kStatusFailed;
         }
     }
@@ -109,12 +95,12 @@ int Pack(const std::string& path, const std::vector<std::string>& inputs) {
         std::string name = slash == std::string::npos ? input : input.substr(slash + 1);
         if (name.empty() || name.size() > toolkit::kArchiveMaxName) {
             std::fprintf(stderr, "morva-archive: %s: the member name '%s' must be 1 to %zu bytes long\n",
-                         input.c_str(), Printable(name).c_str(), toolkit::kArchiveMaxName);
+                         input.c_str(), toolkit::PrintableName(name).c_str(), toolkit::kArchiveMaxName);
             return kStatusFailed;
         }
         if (!toolkit::IsSafeMemberFileName(name)) {
             std::fprintf(stderr, "morva-archive: %s: '%s' cannot be a member name\n", input.c_str(),
-                         Printable(name).c_str());
+                         toolkit::PrintableName(name).c_str());
             return kStatusFailed;
         }
         if (!seen.insert(name).second) {

@@ -12,20 +12,6 @@ uint32_t GetLe32(const uint8_t* bytes) {
     return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
 }
 
-std::string Describe(const std::string& name) {
-    std::string out;
-    for (unsigned char c : name) {
-        if (c >= 0x20 && c < 0x7f) {
-            out += char(c);
-        } else {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02x", c);
-            out += hex;
-        }
-    }
-    return out;
-}
-
 uint64_t FileSize(FILE* file, const std::string& path) {
     if (std::fseek(file, 0, SEEK_END) != 0) throw std::runtime_error(path + ": cannot seek: " + std::strerror(errno));
     long size = std::ftell(file);
@@ -58,12 +44,12 @@ std::vector<ArchiveItem> ParseArchiveDirectory(const uint8_t* head, size_t avail
         item.name.assign(reinterpret_cast<const char*>(entry), static_cast<const uint8_t*>(nul) - entry);
         item.offset = GetLe32(entry + kArchiveNameField);
         if (item.offset > fileSize) {
-            throw ArchiveError("entry " + std::to_string(i) + " ('" + Describe(item.name) + "'): offset " +
+            throw ArchiveError("entry " + std::to_string(i) + " ('" + PrintableName(item.name) + "'): offset " +
                                std::to_string(item.offset) + " lies past the end of the file (" +
                                std::to_string(fileSize) + " bytes)");
         }
         if (item.offset < directoryEnd) {
-            throw ArchiveError("entry " + std::to_string(i) + " ('" + Describe(item.name) + "'): offset " +
+            throw ArchiveError("entry " + std::to_string(i) + " ('" + PrintableName(item.name) + "'): offset " +
                                std::to_string(item.offset) + " lies inside the directory (which ends at " +
                                std::to_string(directoryEnd) + ")");
         }
@@ -134,6 +120,20 @@ const ArchiveItem* FindArchiveItem(const std::vector<ArchiveItem>& items, const 
         if (item.name == name) return &item;
     }
     return nullptr;
+}
+
+std::string PrintableName(const std::string& name) {
+    std::string out;
+    for (unsigned char c : name) {
+        if (c >= 0x20 && c < 0x7f && c != '\\') {
+            out += char(c);
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", c);
+            out += hex;
+        }
+    }
+    return out;
 }
 
 }  // namespace toolkit

@@ -53,4 +53,8 @@ bool IsSafeMemberFileName(const std::string& name);
 // The first member of that name in directory order, or nullptr.
 const ArchiveItem* FindArchiveItem(const std::vector<ArchiveItem>& items, const std::string& name);
 
+// A member name as text: printable ASCII kept, every other byte (and the
+// backslash) written as \xNN, so a hostile name cannot drive the terminal.
+std::string PrintableName(const std::string& name);
+
 }  // namespace toolkit
