@@ -274,6 +274,20 @@ protected:
         std::snprintf(name, sizeof name, "tq3dk%02d", k);
         return name;
     }
+    // Every drawn mesh, and every keyframe with the faces of the morphing mesh it borrows.
+    static std::vector<std::pair<std::string, Mesh>> DrawnSurfaces() {
+        Mesh morph = ReadMesh(archive(), "tq3dk00", true);
+        std::vector<std::pair<std::string, Mesh>> meshes;
+        for (const char* base : kDrawnMeshes) {
+            meshes.push_back({base, ReadMesh(archive(), base, true)});
+        }
+        for (int k = 1; k < kKeyframes; ++k) {
+            Mesh keyframe = ReadMesh(archive(), KeyframeName(k), false);
+            keyframe.faces = morph.faces;
+            meshes.push_back({KeyframeName(k), keyframe});
+        }
+        return meshes;
+    }
 
 private:
     static Archive* archive_;
@@ -361,27 +375,12 @@ TEST_F(GeneratedMeshes, EngineScreenRuleKeepsTheSphereFacesThatFaceTheViewer) {
     }
 }
 
-// Every drawn mesh, and every keyframe with the faces of the morphing mesh it borrows.
-std::vector<std::pair<std::string, Mesh>> DrawnSurfaces(const Archive& archive) {
-    Mesh morph = ReadMesh(archive, "tq3dk00", true);
-    std::vector<std::pair<std::string, Mesh>> meshes;
-    for (const char* base : kDrawnMeshes) {
-        meshes.push_back({base, ReadMesh(archive, base, true)});
-    }
-    for (int k = 1; k < kKeyframes; ++k) {
-        Mesh keyframe = ReadMesh(archive, KeyframeName(k), false);
-        keyframe.faces = morph.faces;
-        meshes.push_back({KeyframeName(k), keyframe});
-    }
-    return meshes;
-}
-
 // Every drawn mesh and every keyframe is a closed surface wound the same way all over,
 // and each closed piece turns its kept side outward (its volume from the outward
 // windings is positive). Vertices at the same place are taken as one (sharp edges have
 // a vertex per side).
 TEST_F(GeneratedMeshes, SurfacesAreClosedAndShowTheirOutside) {
-    for (auto& [base, mesh] : DrawnSurfaces(archive())) {
+    for (auto& [base, mesh] : DrawnSurfaces()) {
         SCOPED_TRACE(base);
         std::vector<Vec> p = Positions(mesh);
         std::vector<int> same = WeldedIndices(mesh);
@@ -411,7 +410,7 @@ TEST_F(GeneratedMeshes, SurfacesAreClosedAndShowTheirOutside) {
 // Normals point out of the surface and follow it: each vertex normal leans the same
 // way as the outward direction of the faces that use it.
 TEST_F(GeneratedMeshes, NormalsFollowTheOutwardSurface) {
-    for (auto& [base, mesh] : DrawnSurfaces(archive())) {
+    for (auto& [base, mesh] : DrawnSurfaces()) {
         SCOPED_TRACE(base);
         std::vector<Vec> p = Positions(mesh);
         std::vector<Vec> around(p.size());
