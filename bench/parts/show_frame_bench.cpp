@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/archive.h"
+#include "core/startup.h"
 #include "core/system.h"
 #include "core/timeline.h"
 #include "engine3d/engine.h"
@@ -22,16 +22,9 @@ void LoadShow() {
     if (loaded) return;
     loaded = true;
     if (chdir(MORVA_DATA_DIR) != 0) std::abort();
-    core::ArchiveName = "morva.dat";
-    core::LoadArchiveDirectory();
-    video::SetScreenGeometry(640, 480);
-    video::BackBuffer = static_cast<Pixel*>(core::AllocChecked(2 * uint32_t(video::ScreenConfig.size)));
-    std::memset(video::BackBuffer, 0, 2 * size_t(video::ScreenConfig.size));
+    core::StartRuntime();
+    core::LoadPartAssets();
     video::Screen.pixels = screen.data();
-    engine3d::InitEngine();
-    parts::LoadOpeningAssets();
-    parts::LoadThanksAssets();
-    parts::LoadMorphSceneAssets();
 }
 
 int64_t DrawnPixels() {

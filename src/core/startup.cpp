@@ -14,7 +14,7 @@
 
 namespace core {
 
-void RunShow() {
+void StartRuntime() {
     ArchiveName = "morva.dat";
     SystemStart();
     video::SetScreenGeometry(video::kShowWidth, video::kShowHeight);
@@ -23,9 +23,17 @@ void RunShow() {
     fx::ClearFrame(video::BackBuffer);
     fx::ClearFrame(video::GlowPlane());
     engine3d::InitEngine();
+}
+
+void LoadPartAssets() {
     parts::LoadOpeningAssets();
     parts::LoadThanksAssets();
     parts::LoadMorphSceneAssets();
+}
+
+void RunShow() {
+    StartRuntime();
+    LoadPartAssets();
     audio::SoundStart();
     video::SetVesaMode(video::kShowMode);
     audio::StartShowTimer(TimerTick);

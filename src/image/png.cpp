@@ -189,26 +189,27 @@ void CopyPictureToFrame(const uint8_t* picture, Pixel* destination) {
     }
 }
 
-void CopyPictureToWideTexture(const uint8_t* picture, Pixel* destination) {
+namespace {
+// Picture pixel (x, y) to texel (x mod width, y mod height) of a texture whose
+// sides are powers of two.
+void CopyPictureWrapped(const uint8_t* picture, Pixel* destination, int32_t textureWidth, int32_t textureHeight) {
     int32_t width = video::Screen.width;
     int32_t height = video::Screen.height;
     for (int32_t y = 0; y < height; ++y) {
         for (int32_t x = 0; x < width; ++x) {
-            size_t texel = size_t(y & (kWideTextureHeight - 1)) * kWideTextureWidth + (x & (kWideTextureWidth - 1));
+            size_t texel = size_t(y & (textureHeight - 1)) * textureWidth + (x & (textureWidth - 1));
             destination[texel] = WordOf(picture, size_t(y) * width + x);
         }
     }
 }
+}  // namespace
+
+void CopyPictureToWideTexture(const uint8_t* picture, Pixel* destination) {
+    CopyPictureWrapped(picture, destination, kWideTextureWidth, kWideTextureHeight);
+}
 
 void CopyPictureToSmallTexture(const uint8_t* picture, Pixel* destination) {
-    int32_t width = video::Screen.width;
-    int32_t height = video::Screen.height;
-    for (int32_t y = 0; y < height; ++y) {
-        for (int32_t x = 0; x < width; ++x) {
-            size_t texel = size_t(y & (kSmallTextureSize - 1)) * kSmallTextureSize + (x & (kSmallTextureSize - 1));
-            destination[texel] = WordOf(picture, size_t(y) * width + x);
-        }
-    }
+    CopyPictureWrapped(picture, destination, kSmallTextureSize, kSmallTextureSize);
 }
 
 }  // namespace image

@@ -12,7 +12,7 @@
 #include "core/archive.h"
 #include "core/show.h"
 #include "engine3d/engine.h"
-#include "parts/parts.h"
+#include "core/startup.h"
 #include "core/system.h"
 #include "core/timeline.h"
 #include "video/display.h"
@@ -96,9 +96,7 @@ TEST(PartSequence, HandsOverWithTheLeftoverTicks) {
         core::ArchiveName = "morva.dat";
         core::LoadArchiveDirectory();
         engine3d::InitEngine();
-        parts::LoadOpeningAssets();
-        parts::LoadThanksAssets();
-        parts::LoadMorphSceneAssets();
+        core::LoadPartAssets();
         for (const Step& s : steps) {
             core::TickCount.store(s.tickBefore);
             core::LoopStep();

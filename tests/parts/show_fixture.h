@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/archive.h"
+#include "core/startup.h"
 #include "core/system.h"
 #include "core/timeline.h"
 #include "engine3d/engine.h"
@@ -23,13 +23,8 @@ inline void StartShowRuntime() {
     if (started) return;
     started = true;
     ASSERT_EQ(chdir(MORVA_DATA_DIR), 0);
-    core::ArchiveName = "morva.dat";
-    core::LoadArchiveDirectory();
-    video::SetScreenGeometry(640, 480);
-    video::BackBuffer = static_cast<Pixel*>(core::AllocChecked(2 * uint32_t(video::ScreenConfig.size)));
-    std::memset(video::BackBuffer, 0, 2 * size_t(video::ScreenConfig.size));
+    core::StartRuntime();
     video::Screen.pixels = screen.data();
-    engine3d::InitEngine();
 }
 
 // floor(t x level / 32768) for a byte t: the fade arithmetic, computed plainly.
