@@ -80,6 +80,7 @@ void PollKeys() {
 void UseOffscreenDisplay(bool on) { offscreen = on; }
 
 void InstallSignalHandlers() {
+    LeaveSignalsToShow();
     struct sigaction action;
     std::memset(&action, 0, sizeof action);
     action.sa_handler = OnSignal;

@@ -32,9 +32,9 @@ bool Fail(std::string& reason, const char* step) {
 }
 }  // namespace
 
+void LeaveSignalsToShow() { SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1"); }
+
 bool OpenWindow(std::string& reason) {
-    // The show handles SIGINT and SIGTERM itself (as Escape).
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         reason = std::string("SDL_Init: ") + SDL_GetError();
         return false;
@@ -60,7 +60,6 @@ bool OpenWindow(std::string& reason) {
     renderer = SDL_CreateRenderer(window, -1, rendererFlags);
     if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer) return Fail(reason, "SDL_CreateRenderer");
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     if (SDL_RenderSetLogicalSize(renderer, kShowWidth, kShowHeight) != 0) {
         return Fail(reason, "SDL_RenderSetLogicalSize");
     }
@@ -68,6 +67,9 @@ bool OpenWindow(std::string& reason) {
     texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kShowWidth,
                                 kShowHeight);
     if (!texture) return Fail(reason, "SDL_CreateTexture");
+    // Smooth scaling to the window, set on the texture rather than through a
+    // hint: the sound thread is already reading SDL's hints.
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
     if (windowFlags & SDL_WINDOW_FULLSCREEN_DESKTOP) SDL_ShowCursor(SDL_DISABLE);
     SDL_StartTextInput();
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
