@@ -74,6 +74,15 @@ RunningProgram StartProgram(const std::vector<std::string>& argv, const std::str
     return {child, outputs.path()};
 }
 
+std::vector<std::string> ThroughShell(const std::string& setup, const std::vector<std::string>& argv,
+                                      const std::string& redirections) {
+    std::vector<std::string> shell = {"/bin/sh", "-c", setup + "\nexec \"$0\" \"$@\" " + redirections};
+    shell.insert(shell.end(), argv.begin(), argv.end());
+    return shell;
+}
+
+std::string FileSizeLimit(int kib) { return "ulimit -f " + std::to_string(kib * 2) + "; trap '' XFSZ"; }
+
 TempFolder::TempFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "morva-test-XXXXXX").string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
