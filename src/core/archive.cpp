@@ -67,7 +67,8 @@ void LoadArchiveDirectory() {
     // Every negative count wraps above and count 0 was refused, so from here
     // count is between 1 and what the file holds.
     uint64_t decodedBytes = uint64_t(count) * sizeof(ArchiveEntry);
-    auto* entries = decodedBytes <= UINT32_MAX ? static_cast<ArchiveEntry*>(std::malloc(size_t(decodedBytes))) : nullptr;
+    auto* entries =
+        decodedBytes <= UINT32_MAX ? static_cast<ArchiveEntry*>(std::malloc(size_t(decodedBytes))) : nullptr;
     if (!entries) {
         std::free(raw);
         FatalError(kErrorInternalMemory);

@@ -19,6 +19,7 @@
 
 namespace {
 
+using testsupport::FolderNames;
 using testsupport::RunProgram;
 using testsupport::TempFolder;
 namespace fs = std::filesystem;
@@ -39,13 +40,6 @@ std::map<std::string, std::string> Probe(const std::string& file, const std::str
         if (equals != std::string::npos) values[line.substr(0, equals)] = line.substr(equals + 1);
     }
     return values;
-}
-
-std::vector<std::string> FolderNames(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 // The video's sound as 44100 Hz 16-bit samples of its left channel.

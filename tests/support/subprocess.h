@@ -57,4 +57,7 @@ private:
 
 std::string ReadText(const std::string& path);
 
+// The names of a folder's entries, hidden ones too, sorted.
+std::vector<std::string> FolderNames(const std::string& folder);
+
 }  // namespace testsupport

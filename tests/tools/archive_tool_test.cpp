@@ -235,14 +235,6 @@ TEST_F(ArchiveTool, PackRefusesNamesTheArchiveCannotHold) {
     EXPECT_NE(usage.err.find("usage"), std::string::npos);
 }
 
-// Names of the folder's entries, hidden ones too.
-std::vector<std::string> Names(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // Inputs that are not regular files, or that would pass the 32-bit offsets,
 // are refused before anything is read or written; the old archive stays.
 TEST_F(ArchiveTool, PackRefusesInputsItCannotSizeAndKeepsTheOldArchive) {
@@ -267,7 +259,7 @@ TEST_F(ArchiveTool, PackRefusesInputsItCannotSizeAndKeepsTheOldArchive) {
         EXPECT_NE(run.err.find(c.message), std::string::npos) << c.input << ": " << run.err;
         EXPECT_EQ(toolkit::ReadFile(Path("keep.dat")), GoodArchive()) << c.input;
     }
-    EXPECT_EQ(Names(dir_), (std::vector<std::string>{"a.txt", "err.txt", "fifo", "folder", "huge", "keep.dat",
+    EXPECT_EQ(testsupport::FolderNames(dir_), (std::vector<std::string>{"a.txt", "err.txt", "fifo", "folder", "huge", "keep.dat",
                                                      "out.txt"}));
 }
 
@@ -290,9 +282,9 @@ TEST_F(ArchiveTool, FullDiskLeavesTheOldFilesWhole) {
     }
     EXPECT_EQ(toolkit::ReadFile(Path("keep.dat")), GoodArchive());
     EXPECT_EQ(toolkit::ReadFile(Path("out/big.bin")), Bytes("old member"));
-    EXPECT_EQ(Names(dir_), (std::vector<std::string>{"big.bin", "err.txt", "keep.dat", "out", "out.txt",
+    EXPECT_EQ(testsupport::FolderNames(dir_), (std::vector<std::string>{"big.bin", "err.txt", "keep.dat", "out", "out.txt",
                                                      "packed.dat"}));
-    EXPECT_EQ(Names(dir_ / "out"), std::vector<std::string>{"big.bin"});
+    EXPECT_EQ(testsupport::FolderNames(dir_ / "out"), std::vector<std::string>{"big.bin"});
     // Without the limit the member is copied whole, a block at a time.
     ToolRun again = Tool("extract " + Path("packed.dat") + " -C " + Path("out"));
     EXPECT_EQ(again.status, 0) << again.err;

@@ -21,13 +21,6 @@ using testsupport::TempFolder;
 
 std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
 
-std::vector<std::string> Names(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 void MakeSocket(const std::string& path) {
     int fd = socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address{};
@@ -76,7 +69,7 @@ TEST(OutputFile, OnlyAMissingNameOrARegularFileIsReplaced) {
     EXPECT_TRUE(fs::is_fifo(folder / "fifo"));
     EXPECT_TRUE(fs::is_socket(folder / "socket"));
     EXPECT_TRUE(fs::is_character_file("/dev/null"));
-    EXPECT_EQ(Names(folder.path()), (std::vector<std::string>{"fifo", "folder", "new.txt", "old.txt", "socket",
+    EXPECT_EQ(testsupport::FolderNames(folder.path()), (std::vector<std::string>{"fifo", "folder", "new.txt", "old.txt", "socket",
                                                               "to-device", "to-file"}));
 }
 
@@ -144,7 +137,7 @@ TEST(OutputFile, NothingHalfWrittenIsLeft) {
             }
         });
         EXPECT_EQ(testsupport::ReadText(folder / "keep.dat"), "old contents") << c.what;
-        EXPECT_EQ(Names(folder.path()), std::vector<std::string>{"keep.dat"}) << c.what;
+        EXPECT_EQ(testsupport::FolderNames(folder.path()), std::vector<std::string>{"keep.dat"}) << c.what;
         if (std::string(c.what) == "disk full") {
             EXPECT_EQ(result.status, 1);
             EXPECT_NE(result.err.find("File too large"), std::string::npos) << result.err;

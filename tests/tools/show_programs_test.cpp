@@ -22,6 +22,7 @@
 
 namespace {
 
+using testsupport::FolderNames;
 using testsupport::RunProgram;
 using testsupport::TempFolder;
 namespace fs = std::filesystem;
@@ -220,14 +221,6 @@ TEST(Morva, WindowUnderXvfbEndsOnEscape) {
     EXPECT_EQ(result.out, kExitText);
 }
 
-// Entries of a folder, hidden ones too.
-std::vector<std::string> Names(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // What sits at an output's name before the render: none of these is ever
 // replaced, and nothing is rendered.
 TEST(MorvaRender, RefusesOutputsThatAreNotRegularFiles) {
@@ -256,7 +249,7 @@ TEST(MorvaRender, RefusesOutputsThatAreNotRegularFiles) {
         {"--log", out / "fifo.mp4", "not a regular file"},
         {"--log", "/dev/full", "not a regular file"},
     };
-    std::vector<std::string> before = Names(out.path());
+    std::vector<std::string> before = FolderNames(out.path());
     for (const Case& c : cases) {
         if (c.path == out / "full.mp4" && !device) continue;
         auto result = RunProgram({kRender, "--limit", "3", c.option, c.path}, folder.path());
@@ -264,7 +257,7 @@ TEST(MorvaRender, RefusesOutputsThatAreNotRegularFiles) {
         EXPECT_NE(result.err.find(c.message), std::string::npos) << c.path << ": " << result.err;
         EXPECT_EQ(result.out, "") << c.path << ": rendering started";
     }
-    EXPECT_EQ(Names(out.path()), before);
+    EXPECT_EQ(FolderNames(out.path()), before);
     EXPECT_TRUE(fs::is_fifo(out / "fifo.mp4"));
     EXPECT_TRUE(fs::is_socket(out / "socket.mp4"));
     if (device) EXPECT_TRUE(fs::is_character_file(out / "full.mp4"));
@@ -288,7 +281,7 @@ TEST(MorvaRender, OptionsAndInputsAreCheckedBeforeAnyOutputIsMade) {
         auto result = RunProgram(args, folder.path());
         EXPECT_NE(result.status, 0) << args[1] << " " << args[3];
         EXPECT_NE(result.err, "") << args[1] << " " << args[3];
-        EXPECT_EQ(Names(out.path()), std::vector<std::string>{"keep.csv"}) << args[1] << " " << args[3];
+        EXPECT_EQ(FolderNames(out.path()), std::vector<std::string>{"keep.csv"}) << args[1] << " " << args[3];
         EXPECT_EQ(testsupport::ReadText(out / "keep.csv"), "old");
     }
 }
@@ -321,7 +314,7 @@ TEST(MorvaRender, CommandLineMessages) {
         EXPECT_NE(result.err.find(c.err), std::string::npos) << c.args[1] << ": " << result.err;
         if (!*c.err) EXPECT_EQ(result.err, "") << c.args[1];
     }
-    EXPECT_TRUE(Names(folder.path()).empty());
+    EXPECT_TRUE(FolderNames(folder.path()).empty());
 }
 
 // A frame that cannot be written (a folder by its name, a full disk) ends
@@ -350,8 +343,8 @@ TEST(MorvaRender, FailedFrameWriteLeavesNothingHalfDone) {
         EXPECT_NE(result.err.find("cannot write the frame"), std::string::npos) << c.what << ": " << result.err;
         EXPECT_NE(result.err.find(c.message), std::string::npos) << c.what << ": " << result.err;
         EXPECT_EQ(testsupport::ReadText(out / "log.csv"), "old") << c.what;
-        EXPECT_EQ(Names(out.path()), (std::vector<std::string>{"frames", "log.csv"})) << c.what;
-        for (const std::string& name : Names(out / "frames")) {
+        EXPECT_EQ(FolderNames(out.path()), (std::vector<std::string>{"frames", "log.csv"})) << c.what;
+        for (const std::string& name : FolderNames(out / "frames")) {
             EXPECT_EQ(name.rfind("frame-", 0), 0u) << c.what << ": " << name;
         }
     }

@@ -96,7 +96,9 @@ std::string EncoderLog() {
     std::string log;
     char block[4096];
     ssize_t got;
-    for (off_t at = 0; (got = pread(encoderLog, block, sizeof block, at)) > 0; at += got) log.append(block, size_t(got));
+    for (off_t at = 0; (got = pread(encoderLog, block, sizeof block, at)) > 0; at += got) {
+        log.append(block, size_t(got));
+    }
     while (!log.empty() && (log.back() == '\n' || log.back() == '\r')) log.pop_back();
     constexpr size_t kKeep = 2000;
     if (log.size() > kKeep) log = "..." + log.substr(log.size() - kKeep);
