@@ -153,11 +153,19 @@ TEST(VideoExport, FailuresSayWhatIsWrongAndLeaveNoFile) {
     for (const Case& c : cases) {
         if (c.path == "/usr/bin:/bin" && !HaveFfmpeg()) continue;
         TempFolder out, temporary;
-        auto result = RunProgram({e2e::kRender, "--quiet", "--video", out / c.output}, c.folder,
-                                 {{"PATH", c.path}, {"TMPDIR", temporary.path()}});
+        auto result = RunProgram({e2e::kRender, "--quiet", "--frames", out / "frames", "--video", out / c.output},
+                                 c.folder, {{"PATH", c.path}, {"TMPDIR", temporary.path()}});
         EXPECT_NE(result.status, 0) << c.what;
         EXPECT_NE(result.err.find(c.message), std::string::npos) << c.what << ": " << result.err;
-        EXPECT_TRUE(FolderNames(out.path()).empty()) << c.what;
+        // Frames finished before the failure stay; a frames folder made for none goes.
+        std::vector<std::string> names = FolderNames(out.path());
+        if (names == std::vector<std::string>{"frames"}) {
+            std::vector<std::string> frames = FolderNames(out / "frames");
+            EXPECT_FALSE(frames.empty()) << c.what;
+            for (const std::string& name : frames) EXPECT_EQ(name.rfind("frame-", 0), 0u) << c.what << ": " << name;
+        } else {
+            EXPECT_TRUE(names.empty()) << c.what;
+        }
         EXPECT_TRUE(FolderNames(temporary.path()).empty()) << c.what;
     }
 }

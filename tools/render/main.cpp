@@ -55,6 +55,7 @@ int32_t currentPart = 0;
 int endStatus = 0;
 bool outputsFinished = false;
 bool failed = false;
+bool madeFramesDir = false;  // the frames' folder is new: removed again when a failure leaves it empty
 
 constexpr const char* kUsage =
     "usage: morva-render [--data DIR] [--fps N] [--frames DIR] [--range FIRST:LAST[,FIRST:LAST...]]\n"
@@ -77,6 +78,7 @@ constexpr const char* kUsage =
 void DiscardOutputs() {
     render::AbortVideo();
     logFile.Discard();
+    if (madeFramesDir) rmdir(options.framesDir.c_str());
 }
 
 // A failure of the renderer itself (not of the show): status 1.
@@ -224,6 +226,7 @@ void AtRenderExit() {
             if (status == 0) status = 1;
         }
     }
+    if (madeFramesDir && !outputsFinished) rmdir(options.framesDir.c_str());  // only when no frame was written
     if (std::ferror(stdout) && status == 0) status = 1;
     if (status != endStatus) {
         std::fflush(stderr);
@@ -280,10 +283,6 @@ void CheckOptionsThenMakeOutputs() {
 
     if (options.framesDir.empty() && options.logFile.empty() && options.videoFile.empty()) return;
     toolkit::EndOnSignals(render::StopVideoWork, InterruptMessage());
-    if (!options.framesDir.empty()) {
-        fs::create_directories(options.framesDir, error);
-        if (error) Fail("cannot write frames to " + options.framesDir + ": " + error.message());
-    }
     try {
         if (!options.logFile.empty()) {
             logFile = toolkit::OutputFile(options.logFile);
@@ -296,6 +295,10 @@ void CheckOptionsThenMakeOutputs() {
         render::VideoSettings settings{options.videoFile, options.framesPerSecond, options.scale};
         std::string problem;
         if (!render::StartVideo(settings, problem)) Fail(problem);
+    }
+    if (!options.framesDir.empty()) {
+        madeFramesDir = fs::create_directories(options.framesDir, error);
+        if (error) Fail("cannot write frames to " + options.framesDir + ": " + error.message());
     }
 }
 
