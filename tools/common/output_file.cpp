@@ -216,15 +216,13 @@ void RemoveTemporaryOutputs() {
     }
 }
 
-void SetInterruptMessage(const std::string& message) {
-    SignalsHeld held;
-    interruptLength = std::min(message.size(), sizeof interruptMessage);
-    std::memcpy(interruptMessage, message.data(), interruptLength);
-}
-
 void EndOnSignals(void (*cleanUp)(), const std::string& message) {
-    SetInterruptMessage(message);
-    signalCleanUp = cleanUp;
+    {
+        SignalsHeld held;
+        interruptLength = std::min(message.size(), sizeof interruptMessage);
+        std::memcpy(interruptMessage, message.data(), interruptLength);
+        signalCleanUp = cleanUp;
+    }
     struct sigaction action;
     std::memset(&action, 0, sizeof action);
     action.sa_handler = OnSignal;
@@ -235,6 +233,9 @@ void EndOnSignals(void (*cleanUp)(), const std::string& message) {
         bool keepIgnored = (signalNumber == SIGINT || signalNumber == SIGHUP) && old.sa_handler == SIG_IGN;
         if (!keepIgnored) sigaction(signalNumber, &action, nullptr);
     }
+    // A reader gone from standard output or error must not end the program
+    // past its clean-up: the write fails with EPIPE instead.
+    signal(SIGPIPE, SIG_IGN);
 }
 
 bool CloseStandardOutput(const char* program) {

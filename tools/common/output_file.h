@@ -74,9 +74,9 @@ void RemoveTemporaryOutputs();
 // temporary outputs, calls cleanUp (if any; it must be async-signal-safe),
 // writes `message` to standard error, then dies of the signal. SIGINT and
 // SIGHUP stay ignored when they were ignored at start (a background job,
-// nohup). The message can be changed later with SetInterruptMessage.
+// nohup). SIGPIPE is ignored, so that a closed pipe on standard output or
+// error is a write error.
 void EndOnSignals(void (*cleanUp)(), const std::string& message);
-void SetInterruptMessage(const std::string& message);
 
 // Ends standard output: flushes and closes it. False, with the reason on
 // standard error after "PROGRAM: ", when something written to it was lost.
