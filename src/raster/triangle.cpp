@@ -44,39 +44,43 @@ namespace raster {
 namespace HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
-// Fills count pixels from out; pixel j takes the values stepped j + 1 times by the gradient.
-// Texel index (v:u) and light index (ny:nx) come from the integer bytes of the values; the
-// colour is texel + lightAdd, then - lightSub, each byte saturating. The bump rule adds the
-// texel's slope word to the light index, modulo 65536.
+// Fills count pixels from out, the values stepped by the gradient before each pixel. Texel
+// index (v:u) and light index (ny:nx) are the integer bytes of the values; the colour is
+// texel + lightAdd, then - lightSub, each byte saturating, on one pixel's bytes at a time.
+// The bump rule adds the texel's slope word to the light index, modulo 65536. Spans are
+// short and every pixel needs three or four table reads, so they go pixel by pixel, the
+// four values in one vector where the level has 128-bit vectors.
 template <bool kBump>
 HWY_INLINE void DrawSpan(const SpanSource& source, Pixel* out, size_t count, const SpanValues& values,
                          const SpanValues& gradient) {
-    auto step = [&](auto d, size_t i) HWY_ATTR {
-        const hn::RebindToSigned<decltype(d)> di;
-        const auto steps = hn::Add(hn::Iota(d, 1), hn::Set(d, uint32_t(i)));
-        auto integerByte = [&](int k) HWY_ATTR {
-            const auto lane = hn::Add(hn::Set(d, values.lane[k]), hn::Mul(steps, hn::Set(d, gradient.lane[k])));
-            return hn::ShiftRight<24>(lane);
-        };
-        const auto texel = hn::Or(hn::ShiftLeft<8>(integerByte(1)), integerByte(0));
-        auto light = hn::Or(hn::ShiftLeft<8>(integerByte(3)), integerByte(2));
-        if constexpr (kBump) {
-            // Slope words two to a 32-bit word, the even one in the low half.
-            const auto pair = hn::GatherIndex(d, reinterpret_cast<const uint32_t*>(source.slopes),
-                                              hn::BitCast(di, hn::ShiftRight<1>(texel)));
-            const auto oddTexel = hn::Eq(hn::And(texel, hn::Set(d, 1u)), hn::Set(d, 1u));
-            const auto slope = hn::IfThenElse(oddTexel, hn::ShiftRight<16>(pair), pair);
-            light = hn::And(hn::Add(light, slope), hn::Set(d, 0xFFFFu));
-        }
-        const auto colour = fx::HWY_NAMESPACE::SaturatedAddBytes(
-            d, hn::GatherIndex(d, source.texture, hn::BitCast(di, texel)),
-            hn::GatherIndex(d, source.lightAdd, hn::BitCast(di, light)));
-        hn::StoreU(fx::HWY_NAMESPACE::SaturatedSubBytes(d, colour,
-                                                        hn::GatherIndex(d, source.lightSub, hn::BitCast(di, light))),
-                   d, out + i);
+    const hn::CappedTag<uint32_t, 1> d;
+    auto draw = [&](size_t j, uint32_t indexPair) HWY_ATTR {
+        const uint32_t texel = indexPair & 0xFFFF;
+        uint32_t light = indexPair >> 16;
+        if constexpr (kBump) light = (light + source.slopes[texel]) & 0xFFFF;
+        const auto colour = fx::HWY_NAMESPACE::SaturatedAddBytes(d, hn::Set(d, source.texture[texel]),
+                                                                  hn::Set(d, source.lightAdd[light]));
+        out[j] = hn::GetLane(fx::HWY_NAMESPACE::SaturatedSubBytes(d, colour, hn::Set(d, source.lightSub[light])));
     };
-    size_t i = fx::HWY_NAMESPACE::Sweep(hn::ScalableTag<uint32_t>(), 0, count, step);
-    fx::HWY_NAMESPACE::Sweep(hn::CappedTag<uint32_t, 1>(), i, count, step);
+#if HWY_TARGET == HWY_SCALAR
+    SpanValues lanes = values;
+    for (size_t j = 0; j < count; ++j) {
+        for (int k = 0; k < 4; ++k) lanes.lane[k] += gradient.lane[k];
+        draw(j, lanes.lane[3] >> 24 << 24 | lanes.lane[2] >> 24 << 16 | lanes.lane[1] >> 24 << 8 | lanes.lane[0] >> 24);
+    }
+#else
+    const hn::Full128<uint32_t> d4;
+    const hn::Repartition<uint8_t, decltype(d4)> bytes;
+    // The integer bytes (the top byte of each lane) into the first lane: u, v, nx, ny.
+    alignas(16) static constexpr uint8_t kIntegerBytes[16] = {3, 7, 11, 15, 3, 7, 11, 15, 3, 7, 11, 15, 3, 7, 11, 15};
+    const auto pick = hn::Load(bytes, kIntegerBytes);
+    auto lanes = hn::LoadU(d4, values.lane);
+    const auto step = hn::LoadU(d4, gradient.lane);
+    for (size_t j = 0; j < count; ++j) {
+        lanes = hn::Add(lanes, step);
+        draw(j, hn::GetLane(hn::BitCast(d4, hn::TableLookupBytes(hn::BitCast(bytes, lanes), pick))));
+    }
+#endif
 }
 
 void DrawLitSpan(const SpanSource& source, Pixel* out, size_t count, const SpanValues& values,
