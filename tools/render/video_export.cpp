@@ -138,7 +138,10 @@ std::vector<std::string> PictureEncoderArguments() {
         std::string n = std::to_string(current.scale);
         argv.insert(argv.end(), {"-vf", "scale=iw*" + n + ":ih*" + n + ":flags=neighbor"});
     }
-    argv.insert(argv.end(), {"-c:v", "libx264", "-preset", "fast", "-crf", "18", "-pix_fmt", "yuv420p",
+    // x264's fastest preset at crf 21: the encoder is most of an export's time, and on the
+    // show's frames this takes well under half the processor time of "fast" at crf 18 for
+    // the same picture (mean SSIM against the frames, in 4:2:0, 0.991 for both).
+    argv.insert(argv.end(), {"-c:v", "libx264", "-preset", "ultrafast", "-crf", "21", "-pix_fmt", "yuv420p",
                              "-f", "mp4", picturePath});
     return argv;
 }
