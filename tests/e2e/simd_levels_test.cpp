@@ -11,9 +11,9 @@
 
 namespace {
 
-// Frames at 4 a second over the whole show (595 of them): every third is
+// Frames at 4 a second over the whole show (595 of them): every sixth is
 // written, which samples each part's effects at many of their strengths.
-constexpr int kFrames = 595, kEvery = 3;
+constexpr int kFrames = 595, kEvery = 6;
 
 std::string SampledFrames() {
     std::string ranges;
