@@ -8,14 +8,14 @@
 #include "core/errors.h"
 #include "core/system.h"
 #include "video/keyboard.h"
-#include "video/screen.h"
+#include "core/screen.h"
 #include "video/window.h"
 
 namespace video {
 
 namespace {
 // The frame buffer of the show's mode, like the adapter's memory: always there.
-alignas(64) Pixel frameMemory[kShowWidth * kShowHeight];
+alignas(64) Pixel frameMemory[core::kShowWidth * core::kShowHeight];
 Pixel* FrameBufferMapping = nullptr;
 bool offscreen = false;
 bool windowOpen = false;
@@ -38,7 +38,7 @@ void OnSignal(int) { RequestEscape(); }
 }  // namespace
 
 void SetBiosMode(int32_t mode) {
-    Screen.pixels = nullptr;  // no picture memory outside the show's mode
+    core::Screen.pixels = nullptr;  // no picture memory outside the show's mode
     core::RemoveCleanup(RestoreTextMode);
     if (mode > kTextMode) core::PushCleanup(RestoreTextMode);
 }
@@ -59,7 +59,7 @@ void SetVesaMode(int32_t mode) {
         windowOpen = true;
     }
     std::memset(frameMemory, 0, sizeof frameMemory);
-    FrameBufferMapping = Screen.pixels = frameMemory;
+    FrameBufferMapping = core::Screen.pixels = frameMemory;
 }
 
 void CloseVesaMode() {
@@ -70,7 +70,7 @@ void CloseVesaMode() {
 }
 
 void PresentScreen() {
-    if (windowOpen && Screen.pixels) PresentWindow(Screen.pixels);
+    if (windowOpen && core::Screen.pixels) PresentWindow(core::Screen.pixels);
 }
 
 void PollKeys() {

@@ -13,7 +13,7 @@
 #include "core/archive.h"
 #include "core/errors.h"
 #include "image/png.h"
-#include "video/screen.h"
+#include "core/screen.h"
 
 namespace {
 
@@ -290,8 +290,8 @@ TEST_F(PngTest, LoadPngGivesBlueGreenRedAndReportsTheSize) {
     std::string path = Save("two.png", toolkit::EncodePng(picture));
     uint8_t* decoded = image::LoadPng(path.c_str());
     EXPECT_EQ(std::vector<uint8_t>(decoded, decoded + 6), (std::vector<uint8_t>{30, 20, 10, 60, 50, 40}));
-    EXPECT_EQ(video::Screen.width, 2);
-    EXPECT_EQ(video::Screen.height, 1);
+    EXPECT_EQ(core::Screen.width, 2);
+    EXPECT_EQ(core::Screen.height, 1);
     std::free(decoded);
 }
 

@@ -16,14 +16,14 @@
 #include "common/archive_pack.h"
 #include "common/png_write.h"
 #include "core/errors.h"
-#include "core/show.h"
-#include "core/startup.h"
+#include "show/loop.h"
+#include "show/startup.h"
 #include "core/timeline.h"
 #include "render/progress.h"
 #include "render/render_hooks.h"
 #include "render/video_export.h"
 #include "video/display.h"
-#include "video/screen.h"
+#include "core/screen.h"
 
 namespace {
 
@@ -144,7 +144,7 @@ void WriteFrame() {
     char name[32];
     std::snprintf(name, sizeof name, "/frame-%06lld.png", static_cast<long long>(frameIndex));
     toolkit::RgbPicture picture =
-        toolkit::PictureFromPixels(video::Screen.pixels, video::kShowWidth, video::kShowHeight);
+        toolkit::PictureFromPixels(core::Screen.pixels, core::kShowWidth, core::kShowHeight);
     try {
         toolkit::WriteFile(options.framesDir + name, toolkit::EncodePng(picture));
     } catch (const std::exception& e) {
@@ -217,7 +217,7 @@ void StepStarting() {
     if (frameIndex == options.limit) {
         // As if Escape had been pressed before this frame.
         FinishOutputs();
-        core::EndShow();
+        show::EndShow();
     }
     audio::AdvanceVirtualClock();
 }
@@ -229,16 +229,16 @@ void FrameEntered(int32_t part, int32_t tick) {
 }
 
 void StepDone() {
-    if (video::Screen.pixels) {
+    if (core::Screen.pixels) {
         WriteFrame();
         if (render::VideoInProgress()) {
             std::string problem;
-            if (!render::AddVideoFrame(video::Screen.pixels, problem)) {
+            if (!render::AddVideoFrame(core::Screen.pixels, problem)) {
                 render::AbortVideo();
                 Fail(problem);
             }
         }
-        if (render::FrameDone) render::FrameDone(frameIndex, video::Screen.pixels);
+        if (render::FrameDone) render::FrameDone(frameIndex, core::Screen.pixels);
     }
     ++frameIndex;
     render::ShowProgress(frameIndex, currentPart);
@@ -293,10 +293,10 @@ int main(int argc, char** argv) {
     }
     video::UseOffscreenDisplay();
     audio::UseVirtualClock(options.framesPerSecond, ForwardPcm);
-    core::LoopHooks hooks;
+    show::LoopHooks hooks;
     hooks.stepStarting = StepStarting;
     hooks.frameEntered = FrameEntered;
     hooks.stepDone = StepDone;
-    core::SetLoopHooks(hooks);
-    core::RunShow();
+    show::SetLoopHooks(hooks);
+    show::RunShow();
 }
