@@ -1,8 +1,8 @@
 // morva: the show, in real time, in a window with sound.
+#include "show/platform.h"
 #include "show/startup.h"
-#include "video/display.h"
 
 int main() {
-    video::InstallSignalHandlers();
+    show::UseRealTimePlatform();
     show::RunShow();
 }

@@ -11,6 +11,7 @@
 #include "common/archive_pack.h"
 #include "core/archive.h"
 #include "show/loop.h"
+#include "show/platform.h"
 #include "engine3d/engine.h"
 #include "parts/runtime.h"
 #include "core/system.h"
@@ -34,7 +35,7 @@ void ShowIn(const std::string& folder) {
     core::SystemStart();
     core::SetScreenGeometry(640, 480);
     core::BackBuffer = new Pixel[2 * 640 * 480]();
-    video::UseOffscreenDisplay();
+    show::UseVirtualPlatform(60, nullptr);
     video::SetVesaMode(video::kShowMode);
     show::LoopHooks hooks;
     hooks.frameEntered = [](int32_t part, int32_t tick) { std::printf("[%d,%d]", part, tick); };
@@ -59,7 +60,7 @@ TEST(LoopStep, EscapeRequestedBySignalJumpsTheQueue) {
     toolkit::WriteFile(folder / "quendral.asc", std::vector<uint8_t>(kExitText.begin(), kExitText.end()));
     auto result = RunInChild([&] {
         ShowIn(folder.path());
-        video::InstallSignalHandlers();
+        show::InstallSignalHandlers();
         video::PushKey('a');
         raise(SIGTERM);
         show::LoopStep();

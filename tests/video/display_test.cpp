@@ -7,6 +7,7 @@
 
 #include "core/system.h"
 #include "video/display.h"
+#include "video/display_backend.h"
 #include "video/keyboard.h"
 #include "core/screen.h"
 #include "support/subprocess.h"
@@ -40,7 +41,7 @@ TEST(BiosMode, ModesAboveThreeLeaveExactlyOneRestoreHandler) {
 
 TEST(VesaMode, SecondSetKeepsOneHandlerAndCloseTakesItOff) {
     core::ResetCleanupStackForTest(true);
-    video::UseOffscreenDisplay();
+    video::UseDisplay(video::kOffscreenDisplay);
     video::SetVesaMode(video::kShowMode);
     ASSERT_NE(core::Screen.pixels, nullptr);
     core::Screen.pixels[640 * 480 - 1] = 0x00FFFFFF;
@@ -57,7 +58,7 @@ TEST(VesaMode, SecondSetKeepsOneHandlerAndCloseTakesItOff) {
 TEST(VesaMode, NoDisplayIsCodeFiveWithTheReasonOnStderr) {
     auto result = RunInChild([] {
         setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
-        video::UseOffscreenDisplay(false);
+        video::UseDisplay(video::kWindowDisplay);
         core::SystemStart();
         video::SetVesaMode(video::kShowMode);
     });
@@ -69,7 +70,7 @@ TEST(VesaMode, NoDisplayIsCodeFiveWithTheReasonOnStderr) {
 TEST(VesaMode, OtherModesAreNotOffered) {
     auto result = RunInChild([] {
         core::SystemStart();
-        video::UseOffscreenDisplay();
+        video::UseDisplay(video::kOffscreenDisplay);
         video::SetVesaMode(0x101);
     });
     EXPECT_EQ(result.out, "VESA 2.0 required.\n");
@@ -80,7 +81,7 @@ TEST(VesaMode, OtherModesAreNotOffered) {
 TEST(Window, EventsBecomeCharacters) {
     auto result = RunInChild([] {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
-        video::UseOffscreenDisplay(false);
+        video::UseDisplay(video::kWindowDisplay);
         core::SystemStart();
         video::SetVesaMode(video::kShowMode);
         core::Screen.pixels[0] = 0x00123456;

@@ -12,18 +12,17 @@
 #include <utility>
 #include <vector>
 
-#include "audio/sound_service.h"
+#include "audio/virtual_clock.h"
 #include "common/archive_pack.h"
 #include "common/png_write.h"
 #include "core/errors.h"
-#include "show/loop.h"
-#include "show/startup.h"
+#include "core/screen.h"
 #include "core/timeline.h"
 #include "render/progress.h"
-#include "render/render_hooks.h"
 #include "render/video_export.h"
-#include "video/display.h"
-#include "core/screen.h"
+#include "show/loop.h"
+#include "show/platform.h"
+#include "show/startup.h"
 
 namespace {
 
@@ -202,17 +201,6 @@ void InstallVideoSignalHandlers() {
     for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) sigaction(signalNumber, &action, nullptr);
 }
 
-}  // namespace
-
-namespace render {
-
-void (*FrameDone)(int64_t frame, const Pixel* screen) = nullptr;
-void (*PcmFed)(const void* data, uint32_t bytes, uint64_t playPosition) = nullptr;
-
-}  // namespace render
-
-namespace {
-
 void StepStarting() {
     if (frameIndex == options.limit) {
         // As if Escape had been pressed before this frame.
@@ -238,7 +226,6 @@ void StepDone() {
                 Fail(problem);
             }
         }
-        if (render::FrameDone) render::FrameDone(frameIndex, core::Screen.pixels);
     }
     ++frameIndex;
     render::ShowProgress(frameIndex, currentPart);
@@ -252,7 +239,6 @@ void ForwardPcm(const void* data, uint32_t bytes, uint64_t playPosition) {
             Fail(problem);
         }
     }
-    if (render::PcmFed) render::PcmFed(data, bytes, playPosition);
 }
 
 }  // namespace
@@ -291,8 +277,7 @@ int main(int argc, char** argv) {
                                              : (kShowFramesAt100 * options.framesPerSecond + 99) / 100;
         render::StartProgress(expected);
     }
-    video::UseOffscreenDisplay();
-    audio::UseVirtualClock(options.framesPerSecond, ForwardPcm);
+    show::UseVirtualPlatform(options.framesPerSecond, ForwardPcm);
     show::LoopHooks hooks;
     hooks.stepStarting = StepStarting;
     hooks.frameEntered = FrameEntered;

@@ -1,13 +1,13 @@
-// The SDL2 window behind the show's display mode (only src/video sees it).
-#include "video/window.h"
+// The SDL2 window: the display of the real-time show.
+#include "video/display_backend.h"
 
 #include <SDL2/SDL.h>
 
 #include <cstdlib>
 #include <cstring>
 
-#include "video/keyboard.h"
 #include "core/screen.h"
+#include "video/keyboard.h"
 
 namespace video {
 
@@ -25,14 +25,21 @@ int EnvironmentNumber(const char* name, int fallback) {
     return *end == 0 ? int(value) : fallback;
 }
 
+void CloseWindow() {
+    if (texture) SDL_DestroyTexture(texture);
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (window) SDL_DestroyWindow(window);
+    texture = nullptr;
+    renderer = nullptr;
+    window = nullptr;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
 bool Fail(std::string& reason, const char* step) {
     reason = std::string(step) + ": " + SDL_GetError();
     CloseWindow();
     return false;
 }
-}  // namespace
-
-void LeaveSignalsToShow() { SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1"); }
 
 bool OpenWindow(std::string& reason) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -78,15 +85,6 @@ bool OpenWindow(std::string& reason) {
     return true;
 }
 
-void CloseWindow() {
-    if (texture) SDL_DestroyTexture(texture);
-    if (renderer) SDL_DestroyRenderer(renderer);
-    if (window) SDL_DestroyWindow(window);
-    texture = nullptr;
-    renderer = nullptr;
-    window = nullptr;
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-}
 
 void PresentWindow(const Pixel* pixels) {
     SDL_UpdateTexture(texture, nullptr, pixels, core::kShowPitch);
@@ -117,5 +115,11 @@ void PumpWindowEvents() {
         }
     }
 }
+
+}  // namespace
+
+const DisplayBackend kWindowDisplay = {OpenWindow, CloseWindow, PresentWindow, PumpWindowEvents};
+
+void LeaveSignalsToShow() { SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1"); }
 
 }  // namespace video
