@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "core/errors.h"
 #include "image/png.h"
 #include "core/screen.h"
+#include "support/scoped_state.h"
 
 namespace {
 
@@ -176,10 +178,7 @@ PngFixture MakeFixture(const Format& format, uint32_t width, uint32_t height) {
 
 // ------------------------------------------------------------ the fixture
 
-struct ProgramEnded {
-    int status;
-};
-[[noreturn]] void ThrowProgramEnded(int status) { throw ProgramEnded{status}; }
+using testsupport::ProgramEnded;
 
 class PngTest : public ::testing::Test {
 protected:
@@ -190,10 +189,10 @@ protected:
         savedArchiveReady_ = core::ArchiveReady;
         core::ArchiveReady = false;  // plain files only
         core::ErrorCode = 0;
-        core::SetEndProgramHook(ThrowProgramEnded);
+        endHook_.emplace();
     }
     void TearDown() override {
-        core::SetEndProgramHook(nullptr);
+        endHook_.reset();
         core::ErrorCode = 0;
         core::ArchiveReady = savedArchiveReady_;
         std::filesystem::remove_all(directory_);
@@ -230,6 +229,7 @@ protected:
     }
 
     std::string directory_;
+    std::optional<testsupport::ScopedEndProgramHook> endHook_;
 
 private:
     bool savedArchiveReady_ = false;
@@ -440,7 +440,7 @@ TEST_F(PngTest, FailuresEndTheProgramWithTheirCode) {
 
 TEST_F(PngTest, SixteenBitPictureExitsWithStatusOne) {
     std::string path = Save("deep.png", WritePng(SixteenBit()));
-    core::SetEndProgramHook(nullptr);
+    endHook_.reset();
     EXPECT_EXIT(image::LoadPng(path.c_str()), ::testing::ExitedWithCode(1),
                 "^PNG2PNM\nError:  16 bit PNG not avaiable\n$");
 }
