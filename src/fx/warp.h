@@ -7,8 +7,8 @@
 namespace fx {
 
 // The stamp block and the warp's own buffers.
-constexpr int32_t kStampSize = 256;          // stamp blocks are 256 x 256 values
-constexpr int32_t kWarpWidth = 640;          // height field and target of DisplacementLookup
+constexpr int32_t kStampSize = 256;  // stamp blocks are 256 x 256 values
+constexpr int32_t kWarpWidth = 640;  // height field and target of DisplacementLookup
 constexpr int32_t kWarpHeight = 480;
 constexpr int32_t kWarpTextureWidth = 1024;  // lookup texture, 2 MiB
 constexpr int32_t kWarpTextureHeight = 512;

@@ -20,8 +20,8 @@ public:
         state_ ^= state_ << 5;
         return state_;
     }
-    float Uniform() { return float(Next() >> 8) / 16777216.0f; }  // 0 <= v < 1
-    float Range(float lo, float hi) { return lo + (hi - lo) * Uniform(); }  // lo <= v < hi
+    float Uniform() { return float(Next() >> 8) / 16777216.0f; }                // 0 <= v < 1
+    float Range(float lo, float hi) { return lo + (hi - lo) * Uniform(); }      // lo <= v < hi
     float Signed() { return float(int32_t(Next())) * (1.0f / 2147483648.0f); }  // -1 <= v < 1
 
 private:
