@@ -110,4 +110,15 @@ double DistanceToFlight(Vec p) {
     return nearest;
 }
 
+double DistanceToSightLines(Vec p) {
+    static const std::vector<Vec> path = MakeCameraPath();
+    double nearest = 1e30;
+    for (const Vec& q : path) {
+        Vec sight = kScene.centre - q;
+        double f = std::clamp(Dot(p - q, sight) / Dot(sight, sight), 0.0, 1.0);
+        nearest = std::min(nearest, Length(p - (q + sight * f)));
+    }
+    return nearest;
+}
+
 }  // namespace datagen
