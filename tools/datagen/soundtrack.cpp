@@ -369,14 +369,16 @@ private:
 void ScoreOpening(Score& s) {
     const Grid& g = kOpening;
     using enum Chord;
-    // Intro, bars 0..4: pads only, a swell into the white at bar 3 (5.33 s).
+    // Intro, bars 0..4: pads only, a swell into the white just before bar 3 (5.30 s).
     s.SetLevel(0.8f);
     s.Pad(g, 0.35, 1.65, Dm, 0.7f, 0.45f, 0, 2.0f);
     s.Pad(g, 2, 1, Bb, 0.8f, 0.6f, 0, 0.8f);
-    synth::Swell(s.mix(), g.Bar(2.25), g.Bar(3), 0.22f, s.NextSeed());
-    s.Pad(g, 3, 1, F, 1.0f, 1.1f, 0, 0.05f);
+    // The sunrise is fully white at tick 528, 5.30 s, a twentieth of a second before bar 3.
+    const double white = (kOpeningStart + 5.28 - g.origin) / (4 * g.beat);
+    synth::Swell(s.mix(), g.Bar(2.25), g.Bar(white), 0.22f, s.NextSeed());
+    s.Pad(g, white, 4 - white, F, 1.0f, 1.1f, 0, 0.05f);
     s.Pad(g, 4, 1, C, 0.85f, 0.8f);
-    synth::Crash(s.mix(), g.Bar(3), 0.35f, s.NextSeed());
+    synth::Crash(s.mix(), g.Bar(white), 0.35f, s.NextSeed());
     s.Arp(g, 3, F, "0...2...3...1...", s.bell_, 12, 0.5f, 0.3f);
     s.Arp(g, 4, C, "0...2...3...1...", s.bell_, 12, 0.45f, -0.3f);
 
@@ -555,17 +557,19 @@ void ScoreFlight(Score& s) {
     s.Bass(g, 23, A, kRolling, 1.0f, 1.3f, 0.4f);
     s.Drums(g, 23, kKick, kSnare, kHats, 1.0f, duck);
     s.Melody(g, 23, kRiff, s.pluck_, 12, 0.8f);
-    // Bar 24: a fill, then at beat 99 (the fade to black) the breakdown: pads, a held bass, echoes.
+    // Bar 24: a fill, then on the fade to black (just after beat 99) the breakdown: pads, a held bass, echoes.
     s.Pad(g, 24, 0.75, Dm, 0.85f, 1.4f, 0.5f, 0.1f);
     s.Bass(g, 24, Dm, ".xxo.xxo.xxo....", 1.0f, 1.2f, 0.4f);
     s.Drums(g, 24, "x...x...x.......", "", "x-x-x-x-x-x-....", 1.0f, duck);
-    s.Roll(g, 96, 99, 12, 0.4f, 1.0f);
-    synth::Crash(s.mix(), g.At(99), 0.9f, s.NextSeed());
-    synth::Impact(s.mix(), g.At(99), 0.7f, s.NextSeed());
-    s.Pad(g, 24.75, 1.75, Dm, 0.8f, 0.8f, 0, 0.05f);
+    // The fade to black starts at tick 4505, 45.05 s in: a twentieth of a second after beat 99.
+    const double fade = 45.05 / g.beat;
+    s.Roll(g, 96, fade, 12, 0.4f, 1.0f);
+    synth::Crash(s.mix(), g.At(fade), 0.9f, s.NextSeed());
+    synth::Impact(s.mix(), g.At(fade), 0.7f, s.NextSeed());
+    s.Pad(g, fade / 4, 26.5 - fade / 4, Dm, 0.8f, 0.8f, 0, 0.05f);
     s.Pad(g, 26.5, 0.6, Bb, 0.6f, 0.5f, 0, 0.5f);
-    s.Bass(g, 24.75, Dm, "x-----------", 0.7f, 0.6f);
-    s.Melody(g, 24.75, {{0, 2, 74}, {2, 2, 69}, {4, 3, 77}}, s.keys_, 0, 0.7f);
+    s.Bass(g, fade / 4, Dm, "x-----------", 0.7f, 0.6f);
+    s.Melody(g, fade / 4, {{0, 2, 74}, {2, 2, 69}, {4, 3, 77}}, s.keys_, 0, 0.7f);
 }
 
 // Part 3: a mellow outro for the thanks; the theme once more on electric piano, drums leave as
