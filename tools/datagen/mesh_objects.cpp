@@ -258,9 +258,9 @@ MeshBuild MakeCrystals() {
         }
     }
     for (int cluster = 0; cluster < kClusters; ++cluster) {
-        // The large crystal: beside its own stretch of the flight (a twelfth of it), toward
-        // the object rather than away from it, above or below the line of sight (in turn),
-        // within 55 units of the flight.
+        // The large crystal: beside its own stretch of the flight (a twelfth of it), mostly
+        // toward the object, above or below the line of sight (in turn), within 55 units of
+        // the flight.
         double length = dice.Uniform(80.0, 105.0), radius = length * 0.15;
         const double reach = reachOf(length, radius);
         const double side = cluster % 2 == 0 ? -1.0 : 1.0;
@@ -268,7 +268,8 @@ MeshBuild MakeCrystals() {
         bool found = false;
         for (int attempt = 0; attempt < 4000 && !found; ++attempt) {
             // Where its own stretch is crowded, anywhere along the flight.
-            const double f = attempt < 3000 ? (cluster + dice.Uniform(0.0, 1.0)) / kClusters : dice.Uniform(0.0, 1.0);
+            const double f =
+                attempt < 3000 ? (cluster + dice.Uniform(0.0, 1.0)) / kClusters : dice.Uniform(0.0, 1.0);
             const Vec anchor = path[inside[size_t(f * double(inside.size() - 1))]];
             Vec inward = kScene.centre - anchor;
             inward.y = 0.0;

@@ -100,19 +100,27 @@ std::vector<Vec> MakeCameraPath() {
     return path;
 }
 
-double DistanceToFlight(Vec p) {
+namespace {
+
+// The camera path, made once for the placement queries below.
+const std::vector<Vec>& FlightPoints() {
     static const std::vector<Vec> path = MakeCameraPath();
+    return path;
+}
+
+}  // namespace
+
+double DistanceToFlight(Vec p) {
     double nearest = 1e30;
-    for (const Vec& q : path) {
+    for (const Vec& q : FlightPoints()) {
         nearest = std::min(nearest, Length(p - q));
     }
     return nearest;
 }
 
 double DistanceToSightLines(Vec p) {
-    static const std::vector<Vec> path = MakeCameraPath();
     double nearest = 1e30;
-    for (const Vec& q : path) {
+    for (const Vec& q : FlightPoints()) {
         Vec sight = kScene.centre - q;
         double f = std::clamp(Dot(p - q, sight) / Dot(sight, sight), 0.0, 1.0);
         nearest = std::min(nearest, Length(p - (q + sight * f)));
