@@ -369,12 +369,14 @@ private:
 void ScoreOpening(Score& s) {
     const Grid& g = kOpening;
     using enum Chord;
+    // Where a tick of the opening's timeline falls on its grid, in bars.
+    auto barOfTick = [&g](int tick) { return (kOpeningStart + tick / 100.0 - g.origin) / (4 * g.beat); };
     // Intro, bars 0..4: pads only, a swell into the white just before bar 3 (5.30 s).
     s.SetLevel(0.8f);
     s.Pad(g, 0.35, 1.65, Dm, 0.7f, 0.45f, 0, 2.0f);
     s.Pad(g, 2, 1, Bb, 0.8f, 0.6f, 0, 0.8f);
     // The sunrise is fully white at tick 528, 5.30 s, a twentieth of a second before bar 3.
-    const double white = (kOpeningStart + 5.28 - g.origin) / (4 * g.beat);
+    const double white = barOfTick(528);
     synth::Swell(s.mix(), g.Bar(2.25), g.Bar(white), 0.22f, s.NextSeed());
     s.Pad(g, white, 4 - white, F, 1.0f, 1.1f, 0, 0.05f);
     s.Pad(g, 4, 1, C, 0.85f, 0.8f);
@@ -468,7 +470,7 @@ void ScoreOpening(Score& s) {
     // bar 35.1), which a crash, an impact and the dominant chord mark; the chord is held under the
     // white while a second riser and a roll on the flight's beat lead into the drop.
     s.SetLevel(1.0f);
-    const double fadeStart = 34.55, fullWhite = 35.1;
+    const double fadeStart = barOfTick(6843), fullWhite = barOfTick(6953);
     s.Pad(g, 34, 0.55, Bb, 0.9f, 1.0f);
     s.Bass(g, 34, Bb, "x.x.x.x.x.......", 0.8f, 1.0f);
     s.Drums(g, 34, "x...x...x.......", "", "..-...-.........", 0.85f);
