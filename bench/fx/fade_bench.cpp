@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/screen.h"
 #include "fx/fade.h"
-#include "video/screen.h"
 #include "simd_levels.h"
 
 namespace {
@@ -19,7 +19,7 @@ struct FadeBuffers {
     std::vector<Pixel> destination = std::vector<Pixel>(kFramePixels);
 
     FadeBuffers() {
-        video::SetScreenGeometry(640, 480);
+        core::SetScreenGeometry(640, 480);
         uint32_t state = 1;
         for (size_t i = 0; i < kFramePixels; ++i) {
             state = state * 1103515245u + 12345u;

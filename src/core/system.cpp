@@ -9,7 +9,6 @@
 
 #include "core/archive.h"
 #include "core/errors.h"
-#include "video/keyboard.h"
 
 namespace core {
 
@@ -18,6 +17,7 @@ CleanupHandler* cleanupStack = nullptr;
 int cleanupTop = -1;
 bool cleanupReady = false;
 bool atExitRegistered = false;
+CleanupHandler exitHook = nullptr;
 
 void AtExitThunk() { AtExit(); }
 
@@ -95,8 +95,10 @@ void AtExit() {
         std::fputs(message.c_str(), stdout);
         std::fflush(stdout);
     }
-    video::DiscardKeys();
+    if (exitHook) exitHook();
 }
+
+void SetExitHook(CleanupHandler hook) { exitHook = hook; }
 
 int CleanupDepth() { return cleanupTop + 1; }
 CleanupHandler CleanupAt(int index) { return cleanupStack[index]; }

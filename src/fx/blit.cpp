@@ -8,20 +8,22 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "core/pixel_ops-inl.h"
+#include "core/screen.h"
 #include "fx/blit.h"
-#include "fx/pixel_ops-inl.h"
-#include "video/screen.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace fx {
 namespace HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
+using namespace core::HWY_NAMESPACE;  // the per-byte pixel helpers
 
 // ---------------------------------------------------------------- BlitAdd, BlitDarken
 
 // factor is 2 x BlitLevel, so that ScaledBytes gives floor(byte x L / 32768).
 template <bool kDarken>
 HWY_INLINE void BlitRows(int32_t x, int32_t y, const Image& image, Pixel* target, uint16_t factor) {
-    const video::ScreenConfigRecord& screen = video::ScreenConfig;
+    const core::ScreenConfigRecord& screen = core::ScreenConfig;
     // The part of the picture that lies inside the target.
     int64_t left = std::max<int64_t>(x, 0), right = std::min<int64_t>(int64_t(x) + image.width, screen.width);
     int64_t top = std::max<int64_t>(y, 0), bottom = std::min<int64_t>(int64_t(y) + image.height, screen.height);

@@ -5,12 +5,14 @@
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 #include <hwy/highway.h>
 
+#include "core/pixel_ops-inl.h"
 #include "fx/fade.h"
-#include "fx/pixel_ops-inl.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace fx {
 namespace HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
+using namespace core::HWY_NAMESPACE;  // the per-byte pixel helpers
 
 // Runs rule(d, a, b) over the pixels of one or two sources: whole vectors,
 // then pairs of pixels (the group of the three fades).

@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <cstring>
 
-#include "video/screen.h"
+#include "core/screen.h"
 
 namespace fx {
 
 void CopyFrame(const Pixel* source, Pixel* destination) {
-    int32_t size = video::ScreenConfig.size;
+    int32_t size = core::ScreenConfig.size;
     if (size < 64) return;
     auto from = reinterpret_cast<uintptr_t>(source);
     auto to = reinterpret_cast<uintptr_t>(destination);
@@ -27,7 +27,7 @@ void CopyFrame(const Pixel* source, Pixel* destination) {
 
 void ClearFrame(Pixel* buffer) {
     // Whole 64-byte blocks of zero bytes.
-    int32_t size = video::ScreenConfig.size;
+    int32_t size = core::ScreenConfig.size;
     if (size >= 64) std::memset(buffer, 0, size_t(size / 64) * 64);
 }
 

@@ -9,11 +9,11 @@
 #include <algorithm>
 #include <utility>
 
-#include "engine3d/lightmap.h"
-#include "fx/pixel_ops-inl.h"
+#include "core/pixel_ops-inl.h"
+#include "core/screen.h"
 #include "raster/fixed16_ops.h"
+#include "raster/texture_layout.h"
 #include "raster/triangle.h"
-#include "video/screen.h"
 
 #ifndef MORVA_RASTER_SPAN_SOURCE_
 #define MORVA_RASTER_SPAN_SOURCE_
@@ -58,9 +58,9 @@ HWY_INLINE void DrawSpan(const SpanSource& source, Pixel* out, size_t count, con
         const uint32_t texel = indexPair & 0xFFFF;
         uint32_t light = indexPair >> 16;
         if constexpr (kBump) light = (light + source.slopes[texel]) & 0xFFFF;
-        const auto colour = fx::HWY_NAMESPACE::SaturatedAddBytes(d, hn::Set(d, source.texture[texel]),
+        const auto colour = core::HWY_NAMESPACE::SaturatedAddBytes(d, hn::Set(d, source.texture[texel]),
                                                                   hn::Set(d, source.lightAdd[light]));
-        out[j] = hn::GetLane(fx::HWY_NAMESPACE::SaturatedSubBytes(d, colour, hn::Set(d, source.lightSub[light])));
+        out[j] = hn::GetLane(core::HWY_NAMESPACE::SaturatedSubBytes(d, colour, hn::Set(d, source.lightSub[light])));
     };
 #if HWY_TARGET == HWY_SCALAR
     SpanValues lanes = values;
@@ -192,8 +192,8 @@ struct Walk {
 // Rows row .. row + count - 1; false when the triangle ended at the bottom of the target.
 template <class SpanRule>
 bool WalkRows(Walk& walk, int32_t& row, int32_t count, const SpanRule& span) {
-    const int32_t width = video::ScreenConfig.width;
-    const int32_t height = video::ScreenConfig.height;
+    const int32_t width = core::ScreenConfig.width;
+    const int32_t height = core::ScreenConfig.height;
     if (row < 0 && count > 0) {
         const int32_t hidden = count < -row ? count : -row;
         walk.Skip(hidden);
@@ -214,7 +214,7 @@ bool WalkRows(Walk& walk, int32_t& row, int32_t count, const SpanRule& span) {
         const int32_t last = right > width - 1 ? width - 1 : right;
         if (last < first) continue;
         Pixel* line = reinterpret_cast<Pixel*>(reinterpret_cast<uint8_t*>(span.target) +
-                                               int64_t(row) * video::ScreenConfig.pitch);
+                                               int64_t(row) * core::ScreenConfig.pitch);
         span.rule(line + first, last - first + 1, values, walk.gradient);
     }
     return true;
@@ -228,8 +228,8 @@ struct SpanTarget {
 
 template <class Rule>
 void FillTriangle(TriangleSetup& setup, const Rule& rule) {
-    const int32_t width = video::ScreenConfig.width;
-    const int32_t height = video::ScreenConfig.height;
+    const int32_t width = core::ScreenConfig.width;
+    const int32_t height = core::ScreenConfig.height;
     SetupVertex* vertex = setup.vertex;
 
     // Horizontal rejection, in the order received.
@@ -297,13 +297,13 @@ void FillTriangle(TriangleSetup& setup, const Rule& rule) {
 }  // namespace
 
 void FillLitTriangle(TriangleSetup& setup) {
-    const LitSpan rule{{setup.texture, nullptr, setup.lightMap, setup.lightMap + engine3d::kLightPlaneWords}};
+    const LitSpan rule{{setup.texture, nullptr, setup.lightMap, setup.lightMap + raster::kLightPlaneWords}};
     FillTriangle(setup, rule);
 }
 
 void FillBumpTriangle(TriangleSetup& setup) {
-    const BumpSpan rule{{setup.texture, engine3d::BumpSlopes(setup.texture), setup.lightMap,
-                         setup.lightMap + engine3d::kLightPlaneWords}};
+    const BumpSpan rule{{setup.texture, raster::BumpSlopes(setup.texture), setup.lightMap,
+                         setup.lightMap + raster::kLightPlaneWords}};
     FillTriangle(setup, rule);
 }
 

@@ -6,9 +6,9 @@
 #include <random>
 #include <vector>
 
+#include "core/screen.h"
 #include "fx/fade.h"
 #include "support/simd_levels.h"
-#include "video/screen.h"
 
 namespace {
 
@@ -47,11 +47,18 @@ const Kernel kGlow = {
 
 const Kernel* const kKernels[] = {&kScale, &kWhite, &kLighten, &kInvert, &kGlow};
 
-// ScreenConfig size is what the kernels read; each test puts it back.
-class FadeTest : public ::testing::Test {
+// ScreenConfig size is what the kernels read; each test puts it back. Each
+// test runs once per SIMD level this machine has.
+class FadeTest : public testsupport::AtSimdLevel {
 protected:
-    void SetUp() override { savedSize_ = video::ScreenConfig.size; }
-    void TearDown() override { video::ScreenConfig.size = savedSize_; }
+    void SetUp() override {
+        AtSimdLevel::SetUp();
+        savedSize_ = core::ScreenConfig.size;
+    }
+    void TearDown() override {
+        core::ScreenConfig.size = savedSize_;
+        AtSimdLevel::TearDown();
+    }
 
 private:
     int32_t savedSize_ = 0;
@@ -130,35 +137,33 @@ const TellingCase kTellingCases[] = {
     {&kGlow, 65535, 1, 0, 65535, 1},
 };
 
-TEST_F(FadeTest, TellingValuesOutOfPlaceAndInPlace) {
+TEST_P(FadeTest, TellingValuesOutOfPlaceAndInPlace) {
     constexpr int32_t kBytes = 128;
-    video::ScreenConfig.size = kBytes;
+    core::ScreenConfig.size = kBytes;
     Frames f;
-    testsupport::AtEachSimdLevel([&] {
-        for (const TellingCase& c : kTellingCases) {
-            for (KernelFn fn : {c.kernel->fast, c.kernel->reference}) {
-                // Destination separate, destination = A, and (cross-fade) destination = B.
-                for (int where = 0; where < 3; ++where) {
-                    if (where == 2 && c.kernel != &kLighten) continue;
-                    std::fill(f.a.begin(), f.a.begin() + kBytes / 4, Repeat(c.a));
-                    std::fill(f.b.begin(), f.b.begin() + kBytes / 4, Repeat(c.b));
-                    std::fill(f.plane(), f.plane() + kBytes / 4, Pixel(c.q));
-                    Pixel* out = where == 0 ? f.out.data() : where == 1 ? f.a.data() : f.b.data();
-                    fn(c.level, f.a.data(), f.b.data(), out);
-                    for (int32_t i = 0; i < kBytes / 4; ++i) {
-                        ASSERT_EQ(out[i], Repeat(c.expected))
-                            << c.kernel->name << " level " << c.level << " a " << int(c.a) << " b " << int(c.b)
-                            << " q " << c.q << (fn == c.kernel->fast ? " (fast)" : " (reference)") << " target "
-                            << where << " pixel " << i;
-                    }
+    for (const TellingCase& c : kTellingCases) {
+        for (KernelFn fn : {c.kernel->fast, c.kernel->reference}) {
+            // Destination separate, destination = A, and (cross-fade) destination = B.
+            for (int where = 0; where < 3; ++where) {
+                if (where == 2 && c.kernel != &kLighten) continue;
+                std::fill(f.a.begin(), f.a.begin() + kBytes / 4, Repeat(c.a));
+                std::fill(f.b.begin(), f.b.begin() + kBytes / 4, Repeat(c.b));
+                std::fill(f.plane(), f.plane() + kBytes / 4, Pixel(c.q));
+                Pixel* out = where == 0 ? f.out.data() : where == 1 ? f.a.data() : f.b.data();
+                fn(c.level, f.a.data(), f.b.data(), out);
+                for (int32_t i = 0; i < kBytes / 4; ++i) {
+                    ASSERT_EQ(out[i], Repeat(c.expected))
+                        << c.kernel->name << " level " << c.level << " a " << int(c.a) << " b " << int(c.b)
+                        << " q " << c.q << (fn == c.kernel->fast ? " (fast)" : " (reference)") << " target "
+                        << where << " pixel " << i;
                 }
             }
         }
-    });
+    }
 }
 
-TEST_F(FadeTest, InvertCopyComplementsTheWholeWord) {
-    video::ScreenConfig.size = 64;
+TEST_P(FadeTest, InvertCopyComplementsTheWholeWord) {
+    core::ScreenConfig.size = 64;
     Frames f;
     f.a[0] = 0x00123456;  // bytes B, G, R, spare = 86, 52, 18, 0
     fx::InvertCopy(f.a.data(), f.out.data());
@@ -178,7 +183,7 @@ std::vector<int32_t> GlowLevels() {
 // Sizes in bytes: below one group, odd leftovers of every group size, the full frame.
 const int32_t kSizes[] = {4, 8, 12, 13, 16, 24, 40, 56, 64, 70, 72, 120, 136, 1000, 1228792, 1228796, 1228800};
 
-TEST_F(FadeTest, FastMatchesReferenceOnRandomBuffersAtEachLevel) {
+TEST_P(FadeTest, FastMatchesReferenceOnRandomBuffers) {
     std::mt19937 random(20240611);
     Frames fast, reference;
     for (size_t i = 0; i < fast.b.size(); ++i) {
@@ -201,56 +206,53 @@ TEST_F(FadeTest, FastMatchesReferenceOnRandomBuffersAtEachLevel) {
                 }
                 for (int32_t size : kSizes) {
                     if (offset != 0 && size > 2000) continue;
-                    video::ScreenConfig.size = size;
+                    core::ScreenConfig.size = size;
+                    std::fill(fast.out.begin(), fast.out.end(), kSentinel);
                     std::fill(reference.out.begin(), reference.out.end(), kSentinel);
+                    kernel->fast(level, fast.a.data() + offset, fast.b.data() + offset, fast.out.data() + offset);
                     kernel->reference(level, reference.a.data() + offset, reference.b.data() + offset,
                                       reference.out.data() + offset);
-                    testsupport::AtEachSimdLevel([&] {
-                        std::fill(fast.out.begin(), fast.out.end(), kSentinel);
-                        kernel->fast(level, fast.a.data() + offset, fast.b.data() + offset, fast.out.data() + offset);
-                        ASSERT_EQ(std::memcmp(fast.out.data(), reference.out.data(), fast.out.size() * 4), 0)
-                            << kernel->name << " level " << level << " size " << size << " offset " << offset;
-                        // Bytes after the last whole group keep what they held.
-                        const auto* bytes = reinterpret_cast<const uint8_t*>(fast.out.data() + offset);
-                        const auto* sentinel = reinterpret_cast<const uint8_t*>(&kSentinel);
-                        int32_t done = size / kernel->groupBytes * kernel->groupBytes;
-                        for (int32_t i = done; i < size + 8; ++i) {
-                            ASSERT_EQ(bytes[i], sentinel[i % 4]) << kernel->name << " size " << size << " byte " << i;
-                        }
-                    });
-                    if (HasFatalFailure()) return;
+                    ASSERT_EQ(std::memcmp(fast.out.data(), reference.out.data(), fast.out.size() * 4), 0)
+                        << kernel->name << " level " << level << " size " << size << " offset " << offset;
+                    // Bytes after the last whole group keep what they held.
+                    const auto* bytes = reinterpret_cast<const uint8_t*>(fast.out.data() + offset);
+                    const auto* sentinel = reinterpret_cast<const uint8_t*>(&kSentinel);
+                    int32_t done = size / kernel->groupBytes * kernel->groupBytes;
+                    for (int32_t i = done; i < size + 8; ++i) {
+                        ASSERT_EQ(bytes[i], sentinel[i % 4]) << kernel->name << " size " << size << " byte " << i;
+                    }
                 }
             }
         }
     }
 }
 
-TEST_F(FadeTest, InPlaceMatchesReferenceOutOfPlace) {
+TEST_P(FadeTest, InPlaceMatchesReferenceOutOfPlace) {
     std::mt19937 random(7);
-    video::ScreenConfig.size = 1024;
-    testsupport::AtEachSimdLevel([&] {
-        for (const Kernel* kernel : kKernels) {
-            for (int32_t level : {0, 12345, 32767, 0x9000}) {
-                Frames f;
-                for (size_t i = 0; i < 300; ++i) {
-                    f.a[i] = random();
-                    f.b[i] = random();
-                    f.plane()[i] = Pixel(uint32_t(level) + random() % 601 - 300);
-                }
+    core::ScreenConfig.size = 1024;
+    for (const Kernel* kernel : kKernels) {
+        for (int32_t level : {0, 12345, 32767, 0x9000}) {
+            Frames f;
+            for (size_t i = 0; i < 300; ++i) {
+                f.a[i] = random();
+                f.b[i] = random();
+                f.plane()[i] = Pixel(uint32_t(level) + random() % 601 - 300);
+            }
+            kernel->reference(level, f.a.data(), f.b.data(), f.out.data());
+            std::vector<Pixel> expected(f.out.begin(), f.out.begin() + 256);
+            kernel->fast(level, f.a.data(), f.b.data(), f.a.data());
+            EXPECT_EQ(std::vector<Pixel>(f.a.begin(), f.a.begin() + 256), expected) << kernel->name;
+            if (kernel == &kLighten) {
+                Frames g = f;
                 kernel->reference(level, f.a.data(), f.b.data(), f.out.data());
-                std::vector<Pixel> expected(f.out.begin(), f.out.begin() + 256);
-                kernel->fast(level, f.a.data(), f.b.data(), f.a.data());
-                EXPECT_EQ(std::vector<Pixel>(f.a.begin(), f.a.begin() + 256), expected) << kernel->name;
-                if (kernel == &kLighten) {
-                    Frames g = f;
-                    kernel->reference(level, f.a.data(), f.b.data(), f.out.data());
-                    std::vector<Pixel> expectedB(f.out.begin(), f.out.begin() + 256);
-                    kernel->fast(level, g.a.data(), g.b.data(), g.b.data());
-                    EXPECT_EQ(std::vector<Pixel>(g.b.begin(), g.b.begin() + 256), expectedB) << "into B";
-                }
+                std::vector<Pixel> expectedB(f.out.begin(), f.out.begin() + 256);
+                kernel->fast(level, g.a.data(), g.b.data(), g.b.data());
+                EXPECT_EQ(std::vector<Pixel>(g.b.begin(), g.b.begin() + 256), expectedB) << "into B";
             }
         }
-    });
+    }
 }
+
+MORVA_AT_EACH_SIMD_LEVEL(FadeTest);
 
 }  // namespace

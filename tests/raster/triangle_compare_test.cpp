@@ -18,7 +18,7 @@ public:
     raster::TriangleSetup Next(Maps& maps, Canvas& canvas) {
         raster::TriangleSetup setup{{}, maps.texture.data(), maps.light.data(), canvas.pixels.data()};
         const int kind = Pick(0, 9);
-        const double width = video::ScreenConfig.width, height = video::ScreenConfig.height;
+        const double width = core::ScreenConfig.width, height = core::ScreenConfig.height;
         double cx = Real(-0.2 * width, 1.2 * width), cy = Real(-0.2 * height, 1.2 * height);
         double size = 0;
         switch (kind) {
@@ -124,14 +124,14 @@ class FastMatchesReference : public ::testing::TestWithParam<Geometry> {};
 
 TEST_P(FastMatchesReference, LitFiller) {
     testsupport::AtEachSimdLevel([&] {
-        ScreenGeometry geometry(GetParam().width, GetParam().height);
+        ScopedScreenGeometry geometry(GetParam().width, GetParam().height);
         ExpectSameFrames(raster::FillLitTriangle, raster::FillLitTriangleReference, 1, 100, 40);
     });
 }
 
 TEST_P(FastMatchesReference, BumpFiller) {
     testsupport::AtEachSimdLevel([&] {
-        ScreenGeometry geometry(GetParam().width, GetParam().height);
+        ScopedScreenGeometry geometry(GetParam().width, GetParam().height);
         ExpectSameFrames(raster::FillBumpTriangle, raster::FillBumpTriangleReference, 2, 100, 40);
     });
 }
@@ -144,8 +144,8 @@ INSTANTIATE_TEST_SUITE_P(Screens, FastMatchesReference, ::testing::Values(Geomet
 // Rows longer than the width: the fillers step by the pitch and leave the rest of each row alone.
 TEST(FastMatchesReferenceOnPitch, RowsWiderThanTheScreen) {
     testsupport::AtEachSimdLevel([&] {
-        ScreenGeometry geometry(90, 50);
-        video::ScreenConfig.pitch = 128 * 4;
+        ScopedScreenGeometry geometry(90, 50);
+        core::ScreenConfig.pitch = 128 * 4;
         ExpectSameFrames(raster::FillLitTriangle, raster::FillLitTriangleReference, 3, 20, 40);
         Maps maps = IdentityMaps();
         std::vector<int32_t> allColumns;
@@ -161,9 +161,9 @@ TEST(FastMatchesReferenceOnPitch, RowsWiderThanTheScreen) {
 }
 
 TEST(BumpFiller, WithFlatSlopesDrawsWhatTheLitFillerDraws) {
-    ScreenGeometry geometry(640, 480);
+    ScopedScreenGeometry geometry(640, 480);
     Maps maps = RandomMaps(4);
-    std::fill(maps.slopes(), maps.slopes() + engine3d::kTextureWords, 0);
+    std::fill(maps.slopes(), maps.slopes() + raster::kTextureWords, 0);
     TriangleSource source(4);
     Canvas lit, bump;
     for (int k = 0; k < 500; ++k) {

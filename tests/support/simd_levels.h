@@ -24,4 +24,19 @@ void AtEachSimdLevel(Body body) {
     }
 }
 
+// The fixture of a suite run once per level: declare the suite as
+// `class Suite : public testsupport::AtSimdLevel {};`, write its tests with
+// TEST_P and add MORVA_AT_EACH_SIMD_LEVEL(Suite). Each test holds the kernels
+// to its level ("Levels/Suite.Test/avx2") and gives them back afterwards.
+class AtSimdLevel : public ::testing::TestWithParam<fx::SimdLevel> {
+protected:
+    void SetUp() override { fx::UseOnlySimdLevel(GetParam().target); }
+    void TearDown() override { fx::UseOnlySimdLevel(0); }
+};
+
+inline std::string SimdLevelName(const ::testing::TestParamInfo<fx::SimdLevel>& info) { return info.param.name; }
+
 }  // namespace testsupport
+
+#define MORVA_AT_EACH_SIMD_LEVEL(suite) \
+    INSTANTIATE_TEST_SUITE_P(Levels, suite, ::testing::ValuesIn(fx::SimdLevels()), testsupport::SimdLevelName)

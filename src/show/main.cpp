@@ -2,9 +2,9 @@
 #include <string>
 
 #include "core/errors.h"
-#include "core/startup.h"
 #include "fx/simd_level.h"
-#include "video/display.h"
+#include "show/platform.h"
+#include "show/startup.h"
 
 int main() {
     std::string problem;
@@ -12,6 +12,6 @@ int main() {
         core::ReportError(stderr, "morva: " + problem + "\n");
         core::EndProgram(2);
     }
-    video::InstallSignalHandlers();
-    core::RunShow();
+    show::UseRealTimePlatform();
+    show::RunShow();
 }

@@ -7,11 +7,11 @@
 // wider lane, so there each helper does the four bytes one by one.
 
 // Include guard that flips once per target, as Highway's -inl headers do.
-#if defined(MORVA_FX_PIXEL_OPS_INL_H_) == defined(HWY_TARGET_TOGGLE)
-#ifdef MORVA_FX_PIXEL_OPS_INL_H_
-#undef MORVA_FX_PIXEL_OPS_INL_H_
+#if defined(MORVA_CORE_PIXEL_OPS_INL_H_) == defined(HWY_TARGET_TOGGLE)
+#ifdef MORVA_CORE_PIXEL_OPS_INL_H_
+#undef MORVA_CORE_PIXEL_OPS_INL_H_
 #else
-#define MORVA_FX_PIXEL_OPS_INL_H_
+#define MORVA_CORE_PIXEL_OPS_INL_H_
 #endif
 
 #include <hwy/highway.h>
@@ -20,7 +20,7 @@
 #include <cstdint>
 
 HWY_BEFORE_NAMESPACE();
-namespace fx {
+namespace core {
 namespace HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
@@ -105,7 +105,7 @@ HWY_INLINE hn::VFromD<D> HalvedBytes(D d, hn::VFromD<D> v) {
 }
 
 }  // namespace HWY_NAMESPACE
-}  // namespace fx
+}  // namespace core
 HWY_AFTER_NAMESPACE();
 
-#endif  // MORVA_FX_PIXEL_OPS_INL_H_
+#endif  // MORVA_CORE_PIXEL_OPS_INL_H_
