@@ -40,7 +40,8 @@ HWY_INLINE size_t Sweep(D d, size_t first, size_t end, const Op& op) {
 template <class Rule>
 HWY_INLINE uint32_t EachByte(uint32_t a, uint32_t b, Rule rule) {
     uint32_t result = 0;
-    for (int shift = 0; shift < 32; shift += 8) result |= uint32_t(rule((a >> shift) & 255, (b >> shift) & 255)) << shift;
+    for (int shift = 0; shift < 32; shift += 8)
+        result |= uint32_t(rule((a >> shift) & 255, (b >> shift) & 255)) << shift;
     return result;
 }
 
@@ -53,17 +54,15 @@ HWY_INLINE hn::VFromD<D> ScaledBytes(D d, hn::VFromD<D> v, uint16_t factor) {
 // a + b for every byte, saturating at 255.
 template <class D>
 HWY_INLINE hn::VFromD<D> SaturatedAddBytes(D d, hn::VFromD<D> a, hn::VFromD<D> b) {
-    return hn::Set(d, EachByte(hn::GetLane(a), hn::GetLane(b), [](uint32_t x, uint32_t y) {
-                       return x + y > 255 ? 255 : x + y;
-                   }));
+    return hn::Set(
+        d, EachByte(hn::GetLane(a), hn::GetLane(b), [](uint32_t x, uint32_t y) { return x + y > 255 ? 255 : x + y; }));
 }
 
 // a - b for every byte, saturating at 0.
 template <class D>
 HWY_INLINE hn::VFromD<D> SaturatedSubBytes(D d, hn::VFromD<D> a, hn::VFromD<D> b) {
-    return hn::Set(d, EachByte(hn::GetLane(a), hn::GetLane(b), [](uint32_t x, uint32_t y) {
-                       return x > y ? x - y : 0;
-                   }));
+    return hn::Set(d,
+                   EachByte(hn::GetLane(a), hn::GetLane(b), [](uint32_t x, uint32_t y) { return x > y ? x - y : 0; }));
 }
 
 #else

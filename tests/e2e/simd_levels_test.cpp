@@ -29,9 +29,9 @@ TEST(ShowAtEachSimdLevel, TheShowsFramesAreTheSameBytesAtEveryLevel) {
     const std::string ranges = SampledFrames();
     for (const fx::SimdLevel& level : levels) {
         const std::string frames = folder / level.name;
-        testsupport::ChildResult result = testsupport::RunProgram(
-            {e2e::kRender, "--fps", "4", "--quiet", "--frames", frames, "--range", ranges}, e2e::kDataDir,
-            {{"MORVA_SIMD", level.name}});
+        testsupport::ChildResult result =
+            testsupport::RunProgram({e2e::kRender, "--fps", "4", "--quiet", "--frames", frames, "--range", ranges},
+                                    e2e::kDataDir, {{"MORVA_SIMD", level.name}});
         ASSERT_EQ(result.status, 0) << level.name << ": " << result.err;
         ASSERT_EQ(result.err, "") << level.name;
     }

@@ -31,9 +31,9 @@ TEST(VideoQuality, DecodedFramesMatchTheDrawnFrames) {
                              out / "drawn", "--range", ranges},
                             e2e::kDataDir);
     ASSERT_EQ(drawn.status, 0) << drawn.err;
-    auto video = RunProgram({e2e::kRender, "--fps", "10", "--limit", std::to_string(kFrames), "--quiet", "--video",
-                             out / "show.mp4"},
-                            e2e::kDataDir);
+    auto video = RunProgram(
+        {e2e::kRender, "--fps", "10", "--limit", std::to_string(kFrames), "--quiet", "--video", out / "show.mp4"},
+        e2e::kDataDir);
     ASSERT_EQ(video.status, 0) << video.err;
     std::filesystem::create_directory(out / "decoded");
     auto decoded = RunProgram({"/usr/bin/ffmpeg", "-v", "error", "-i", out / "show.mp4", "-vf", "select=" + select,
