@@ -6,8 +6,10 @@
 #include <random>
 #include <vector>
 
+#include "core/screen.h"
 #include "fx/blit.h"
-#include "video/screen.h"
+#include "fx/warp.h"
+#include "simd_levels.h"
 
 namespace {
 
@@ -25,7 +27,7 @@ std::vector<Pixel> RandomPixels(size_t count) {
 // A 256 x 256 picture into a 640 x 480 frame at full strength.
 template <void (*kBlit)(int32_t, int32_t, const Image&, Pixel*)>
 void BlitPicture(benchmark::State& state) {
-    video::SetScreenGeometry(640, 480);
+    core::SetScreenGeometry(640, 480);
     std::vector<Pixel> pixels = RandomPixels(256 * 256);
     Image image{pixels.data(), 256, 256};
     std::vector<Pixel> frame = RandomPixels(kFramePixels);
@@ -40,9 +42,9 @@ void BM_BlitAdd(benchmark::State& state) { BlitPicture<fx::BlitAdd>(state); }
 void BM_BlitAddReference(benchmark::State& state) { BlitPicture<fx::BlitAddReference>(state); }
 void BM_BlitDarken(benchmark::State& state) { BlitPicture<fx::BlitDarken>(state); }
 void BM_BlitDarkenReference(benchmark::State& state) { BlitPicture<fx::BlitDarkenReference>(state); }
-BENCHMARK(BM_BlitAdd);
+const bool kBlitAdd = benchsupport::RegisterAtEachSimdLevel("BM_BlitAdd", BM_BlitAdd);
 BENCHMARK(BM_BlitAddReference);
-BENCHMARK(BM_BlitDarken);
+const bool kBlitDarken = benchsupport::RegisterAtEachSimdLevel("BM_BlitDarken", BM_BlitDarken);
 BENCHMARK(BM_BlitDarkenReference);
 
 // ---------------------------------------------------------------- half-pixel sprite
@@ -76,7 +78,7 @@ void HalfPixelSprite(benchmark::State& state) {
 }
 void BM_HalfPixelSprite(benchmark::State& state) { HalfPixelSprite<fx::AddHalfStepSpan>(state); }
 void BM_HalfPixelSpriteReference(benchmark::State& state) { HalfPixelSprite<fx::AddHalfStepSpanReference>(state); }
-BENCHMARK(BM_HalfPixelSprite);
+const bool kHalfPixelSprite = benchsupport::RegisterAtEachSimdLevel("BM_HalfPixelSprite", BM_HalfPixelSprite);
 BENCHMARK(BM_HalfPixelSpriteReference);
 
 // ---------------------------------------------------------------- displacement warp
@@ -85,7 +87,7 @@ BENCHMARK(BM_HalfPixelSpriteReference);
 // radial ripples stamped in, looked up in a 1024 x 512 texture.
 template <void (*kLookup)(const int32_t*, const Pixel*, Pixel*)>
 void RippledLookup(benchmark::State& state) {
-    video::SetScreenGeometry(640, 480);
+    core::SetScreenGeometry(640, 480);
     std::vector<int32_t> field(kFramePixels);
     for (int32_t y = 0; y < 480; ++y)
         for (int32_t x = 0; x < 640; ++x) field[y * 640 + x] = 128 * x * (x + 1) + 128 * y * (y + 1);
@@ -109,7 +111,7 @@ void RippledLookup(benchmark::State& state) {
 }
 void BM_DisplacementLookup(benchmark::State& state) { RippledLookup<fx::DisplacementLookup>(state); }
 void BM_DisplacementLookupReference(benchmark::State& state) { RippledLookup<fx::DisplacementLookupReference>(state); }
-BENCHMARK(BM_DisplacementLookup);
+const bool kDisplacementLookup = benchsupport::RegisterAtEachSimdLevel("BM_DisplacementLookup", BM_DisplacementLookup);
 BENCHMARK(BM_DisplacementLookupReference);
 
 }  // namespace

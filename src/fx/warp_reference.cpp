@@ -1,13 +1,13 @@
 // Height stamps and the displacement warp written plainly, element by element, from their rules.
 #include <cstddef>
 
-#include "fx/blit.h"
-#include "video/screen.h"
+#include "core/screen.h"
+#include "fx/warp.h"
 
 namespace fx {
 
 void StampHeightReference(int32_t x, int32_t y, const int32_t* stamp, int32_t* field) {
-    const video::ScreenConfigRecord& screen = video::ScreenConfig;
+    const core::ScreenConfigRecord& screen = core::ScreenConfig;
     for (int32_t m = 0; m < kStampSize; ++m) {
         for (int32_t k = 0; k < kStampSize; ++k) {
             int64_t column = int64_t(x) + k, row = int64_t(y) + m;

@@ -10,7 +10,7 @@
 #include "core/archive.h"
 #include "core/errors.h"
 #include "core/system.h"
-#include "video/screen.h"
+#include "core/screen.h"
 
 namespace image {
 
@@ -159,8 +159,8 @@ uint8_t* LoadPng(const char* name) {
     if (status == kTooLarge) core::FatalError(core::kErrorInternalMemory);
     if (status != kDecoded) core::FatalError(core::kErrorIo, name);
 
-    video::Screen.width = int32_t(d.width);
-    video::Screen.height = int32_t(d.height);
+    core::Screen.width = int32_t(d.width);
+    core::Screen.height = int32_t(d.height);
     uint8_t* picture = ConvertRows(&d);
     ReleaseRows(&d);
     return picture;
@@ -168,8 +168,8 @@ uint8_t* LoadPng(const char* name) {
 
 void LoadImage(const char* name, Image* image) {
     uint8_t* picture = LoadPng(name);
-    int32_t width = video::Screen.width;
-    int32_t height = video::Screen.height;
+    int32_t width = core::Screen.width;
+    int32_t height = core::Screen.height;
     size_t pixels = size_t(width) * size_t(height);
     image->width = width;
     image->height = height;
@@ -180,8 +180,8 @@ void LoadImage(const char* name, Image* image) {
 }
 
 void CopyPictureToFrame(const uint8_t* picture, Pixel* destination) {
-    int32_t width = video::Screen.width;
-    int32_t height = video::Screen.height;
+    int32_t width = core::Screen.width;
+    int32_t height = core::Screen.height;
     for (int32_t y = 0; y < height; ++y) {
         for (int32_t x = 0; x < width; ++x) {
             destination[size_t(y) * kFrameRowPixels + size_t(x)] = WordOf(picture, size_t(y) * width + x);
@@ -193,8 +193,8 @@ namespace {
 // Picture pixel (x, y) to texel (x mod width, y mod height) of a texture whose
 // sides are powers of two.
 void CopyPictureWrapped(const uint8_t* picture, Pixel* destination, int32_t textureWidth, int32_t textureHeight) {
-    int32_t width = video::Screen.width;
-    int32_t height = video::Screen.height;
+    int32_t width = core::Screen.width;
+    int32_t height = core::Screen.height;
     for (int32_t y = 0; y < height; ++y) {
         for (int32_t x = 0; x < width; ++x) {
             size_t texel = size_t(y & (textureHeight - 1)) * textureWidth + (x & (textureWidth - 1));

@@ -13,10 +13,11 @@
 #include "fx/blit.h"
 #include "fx/fade.h"
 #include "fx/frame.h"
+#include "fx/warp.h"
 #include "image/png.h"
 #include "parts/credits.h"
 #include "parts/picture_checks.h"
-#include "video/screen.h"
+#include "core/screen.h"
 
 namespace parts {
 
@@ -27,11 +28,11 @@ int32_t* RippleStamp = nullptr;
 
 namespace {
 
-constexpr int32_t kWidth = video::kShowWidth;
-constexpr int32_t kHeight = video::kShowHeight;
-constexpr int32_t kWarpTextureWidth = 1024;
-constexpr int32_t kWarpTextureHeight = 512;
-constexpr int32_t kStampSize = 256;
+constexpr int32_t kWidth = core::kShowWidth;
+constexpr int32_t kHeight = core::kShowHeight;
+using fx::kStampSize;
+using fx::kWarpTextureHeight;
+using fx::kWarpTextureWidth;
 // The background starts to ripple, and the glow to withdraw, from this tick.
 constexpr int32_t kRippleStart = 950;
 constexpr int32_t kRippleInterval = 4;
@@ -46,9 +47,9 @@ struct CreditScreen {
     int32_t groupX, groupY;
 };
 constexpr CreditScreen kCreditScreens[kCreditGroupCount] = {
-    {3733, 500, 340},
-    {4733, 490, 340},
-    {5733, 500, 340},
+    {kFirstCreditTick, 500, 340},
+    {kFirstCreditTick + kCreditInterval, 490, 340},
+    {kFirstCreditTick + 2 * kCreditInterval, 500, 340},
 };
 
 // Caption centre in half-pixels, s ticks after the screen's first tick.
@@ -72,11 +73,11 @@ void CaptionCentre(int screen, int32_t s, int32_t* x, int32_t* y) {
 // The angle of a term v / P of a full turn, in AngleUnit.
 int32_t TermAngle(int32_t v, int32_t period) { return (16384 * v / period) & 0x3FFF; }
 
-void Warp() { fx::DisplacementLookup(WarpHeight, WarpTexture, video::BackBuffer); }
-void Present() { fx::CopyFrame(video::BackBuffer, video::Screen.pixels); }
+void Warp() { fx::DisplacementLookup(WarpHeight, WarpTexture, core::BackBuffer); }
+void Present() { fx::CopyFrame(core::BackBuffer, core::Screen.pixels); }
 
 void DrawCentredDarken(const Image& picture) {
-    fx::BlitDarken(kWidth / 2 - picture.width / 2, kHeight / 2 - picture.height / 2, picture, video::BackBuffer);
+    fx::BlitDarken(kWidth / 2 - picture.width / 2, kHeight / 2 - picture.height / 2, picture, core::BackBuffer);
 }
 
 void CreditFrame(int screen, int32_t t) {
@@ -87,8 +88,8 @@ void CreditFrame(int screen, int32_t t) {
     // The overlay and the caption read the BlitLevel the group left on the
     // previous frame, so they follow its fade one frame behind.
     DrawCentredDarken(CreditOverlay);
-    DrawZoomCaption(captionX, captionY, group.caption, video::BackBuffer);
-    DrawCreditGroup(credit.groupX, credit.groupY, Opening.openingLevel, group, video::BackBuffer);
+    DrawZoomCaption(captionX, captionY, group.caption, core::BackBuffer);
+    DrawCreditGroup(credit.groupX, credit.groupY, Opening.openingLevel, group, core::BackBuffer);
     Present();
 }
 
@@ -116,33 +117,33 @@ void DrawTimeline(int32_t t) {
     int32_t& level = Opening.openingLevel;
     if (t < 400) {
         level = std::min(128 * t, 32767);
-        fx::ScaleBrightness(level, Flat1, video::Screen.pixels);
+        fx::ScaleBrightness(level, Flat1, core::Screen.pixels);
     } else if (t < 950) {
         level = 512 * (t - 400);
         if (level <= 32767) {
-            fx::LightenCrossFade(level, Flat1, Flat2, video::Screen.pixels);
+            fx::LightenCrossFade(level, Flat1, Flat2, core::Screen.pixels);
         } else {
             level = std::min(512 * (t - 400) - 32767, 32767);
-            fx::FadeToWhite(level, Flat2, video::Screen.pixels);
+            fx::FadeToWhite(level, Flat2, core::Screen.pixels);
         }
-    } else if (t < 2733) {
+    } else if (t < kTitleTick) {
         Opening.glowLevel = std::min(3 * (t - 950), 65536);
         Warp();
-        fx::AddGlowPlane(Opening.glowLevel, video::BackBuffer, video::Screen.pixels);
+        fx::AddGlowPlane(Opening.glowLevel, core::BackBuffer, core::Screen.pixels);
     } else if (t < 3333) {
         Warp();
-        level = std::min(64 * (t - 2733), 32767);
+        level = std::min(64 * (t - kTitleTick), 32767);
         fx::BlitLevel = level;
         DrawCentredDarken(Title);
         Present();
-    } else if (t < 3733) {
+    } else if (t < kFirstCreditTick) {
         Warp();
         level = std::max(32767 - 256 * (t - 3333), 0);
         fx::BlitLevel = level;
         DrawCentredDarken(Title);
         Present();
     } else if (t < 6843) {
-        int screen = std::min((t - 3733) / 1000, kCreditGroupCount - 1);
+        int screen = std::min((t - kFirstCreditTick) / kCreditInterval, kCreditGroupCount - 1);
         int32_t inScreen = t - kCreditScreens[screen].firstTick;
         if (inScreen < 400) {  // fade in
             DriftEnabled = true;
@@ -158,7 +159,7 @@ void DrawTimeline(int32_t t) {
     } else if (t < kOpeningLength) {
         level = std::min(300 * (t - 6843), 32767);
         Warp();
-        fx::FadeToWhite(level, video::BackBuffer, video::Screen.pixels);
+        fx::FadeToWhite(level, core::BackBuffer, core::Screen.pixels);
     }
 }
 
@@ -216,7 +217,7 @@ void BuildGlowPlane(int32_t* plane) {
 }
 
 void LoadOpeningAssets() {
-    int32_t* glow = reinterpret_cast<int32_t*>(video::GlowPlane());
+    int32_t* glow = reinterpret_cast<int32_t*>(core::GlowPlane());
     LoadFullScreenPicture("gleb1.png", reinterpret_cast<Pixel*>(glow));
     BuildGlowPlane(glow);
 
@@ -243,16 +244,16 @@ void LoadOpeningAssets() {
     }
     std::free(background);
 
-    WarpHeight = static_cast<int32_t*>(core::AllocChecked(uint32_t(video::ScreenConfig.size)));
+    WarpHeight = static_cast<int32_t*>(core::AllocChecked(uint32_t(core::ScreenConfig.size)));
     BuildWarpHeight(WarpHeight);
     RippleStamp = static_cast<int32_t*>(core::AllocChecked(kStampSize * kStampSize * 4));
     BuildRippleStamp(RippleStamp);
 
     image::LoadImage("mo01sth.png", &CreditOverlay);
 
-    Flat1 = static_cast<Pixel*>(core::AllocChecked(uint32_t(video::ScreenConfig.size)));
+    Flat1 = static_cast<Pixel*>(core::AllocChecked(uint32_t(core::ScreenConfig.size)));
     LoadFullScreenPicture("flat1.png", Flat1);
-    Flat2 = static_cast<Pixel*>(core::AllocChecked(uint32_t(video::ScreenConfig.size)));
+    Flat2 = static_cast<Pixel*>(core::AllocChecked(uint32_t(core::ScreenConfig.size)));
     LoadFullScreenPicture("flat2.png", Flat2);
 }
 
@@ -260,7 +261,7 @@ void OpeningFrame() {
     if (!Opening.started) {
         core::TickCount = 0;
         Opening.started = true;
-        video::SetScreenGeometry(kWidth, kHeight);
+        core::SetScreenGeometry(kWidth, kHeight);
         Opening.rippleClock = 0;
         for (CreditGroup& group : CreditGroups) {
             int32_t r1 = core::NextRandom();

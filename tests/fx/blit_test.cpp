@@ -6,22 +6,18 @@
 #include <random>
 #include <vector>
 
+#include "core/screen.h"
 #include "fx/blit.h"
-#include "video/screen.h"
+#include "support/scoped_state.h"
+#include "support/simd_levels.h"
 
 namespace {
 
-// Gives ScreenConfig the size of a test target and puts the old record back.
-class ScopedGeometry {
-public:
-    ScopedGeometry(int32_t width, int32_t height) : saved_(video::ScreenConfig) {
-        video::SetScreenGeometry(width, height);
-    }
-    ~ScopedGeometry() { video::ScreenConfig = saved_; }
+// Each test runs once per SIMD level this machine has.
+class Blit : public testsupport::AtSimdLevel {};
+class HalfStepSpan : public testsupport::AtSimdLevel {};
 
-private:
-    video::ScreenConfigRecord saved_;
-};
+using testsupport::ScopedScreenGeometry;
 
 std::vector<Pixel> RandomPixels(size_t count, std::mt19937& random) {
     std::vector<Pixel> pixels(count);
@@ -44,7 +40,7 @@ const BlitPair kBlits[] = {
 // One byte value in all four bytes of a pixel, spare byte included.
 Pixel Splat(uint32_t byte) { return byte * 0x01010101u; }
 
-TEST(Blit, TellingValuesOnEveryByte) {
+TEST_P(Blit, TellingValuesOnEveryByte) {
     struct Case {
         BlitOperation operation;
         int32_t level;
@@ -67,7 +63,7 @@ TEST(Blit, TellingValuesOnEveryByte) {
         {fx::BlitDarken, 0x8000, 0, 200, 200},
         {fx::BlitDarken, 16384, 0, 200, 73},      // 200 - 127
     };
-    ScopedGeometry geometry(3, 2);
+    ScopedScreenGeometry geometry(3, 2);
     for (const Case& c : cases) {
         Pixel picture = Splat(c.picture);
         Image image{&picture, 1, 1};
@@ -79,9 +75,9 @@ TEST(Blit, TellingValuesOnEveryByte) {
     }
 }
 
-TEST(Blit, FastMatchesReferenceOnOddWidthsAndLevelEdges) {
+TEST_P(Blit, FastMatchesReferenceOnOddWidthsAndLevelEdges) {
     std::mt19937 random(7);
-    ScopedGeometry geometry(37, 11);
+    ScopedScreenGeometry geometry(37, 11);
     const int32_t levels[] = {0, 1, 2, 16384, 32766, 32767, 32768, 65535, -1, 0x12345, INT32_MIN};
     for (const BlitPair& blit : kBlits) {
         for (int32_t width : {1, 2, 3, 4, 5, 6, 7, 9, 13, 33, 37}) {
@@ -103,7 +99,7 @@ TEST(Blit, FastMatchesReferenceOnOddWidthsAndLevelEdges) {
 
 // A picture partly or wholly outside the target changes exactly the target
 // pixels it covers, as drawing it into a larger frame would, and nothing beyond.
-TEST(Blit, PicturesAreClippedToTheTarget) {
+TEST_P(Blit, PicturesAreClippedToTheTarget) {
     constexpr int32_t kWidth = 16, kHeight = 12, kMargin = 8, kGuard = 64;
     constexpr int32_t kCanvasWidth = kWidth + 2 * kMargin, kCanvasHeight = kHeight + 2 * kMargin;
     struct Case {
@@ -128,11 +124,11 @@ TEST(Blit, PicturesAreClippedToTheTarget) {
                                 kWidth * sizeof(Pixel));
                 fx::BlitLevel = 30000;
                 {
-                    ScopedGeometry geometry(kCanvasWidth, kCanvasHeight);
+                    ScopedScreenGeometry geometry(kCanvasWidth, kCanvasHeight);
                     blit.reference(c.x + kMargin, c.y + kMargin, image, canvas.data());
                 }
                 for (BlitOperation operation : {blit.fast, blit.reference}) {
-                    ScopedGeometry geometry(kWidth, kHeight);
+                    ScopedScreenGeometry geometry(kWidth, kHeight);
                     std::vector<Pixel> guarded(kWidth * kHeight + 2 * kGuard, 0xA5A5A5A5u);
                     std::copy(before.begin(), before.end(), guarded.begin() + kGuard);
                     operation(c.x, c.y, image, guarded.data() + kGuard);
@@ -151,8 +147,8 @@ TEST(Blit, PicturesAreClippedToTheTarget) {
     }
 }
 
-TEST(Blit, FarAwayPositionsDrawNothing) {
-    ScopedGeometry geometry(8, 8);
+TEST_P(Blit, FarAwayPositionsDrawNothing) {
+    ScopedScreenGeometry geometry(8, 8);
     std::vector<Pixel> pixels(4 * 4, 0x00FFFFFF);
     Image image{pixels.data(), 4, 4};
     fx::BlitLevel = 32767;
@@ -177,7 +173,7 @@ void SetSpan(int32_t count, Pixel* target, uint32_t u, const Pixel* source, uint
     fx::SpanSetup = fx::SpanSetupRecord{count, target, u, source, du, rowFirst, rowLimit};
 }
 
-TEST(HalfStepSpan, SamplesFallTwoToAPixel) {
+TEST_P(HalfStepSpan, SamplesFallTwoToAPixel) {
     // Each texel lights one byte, so a pixel shows which samples it received.
     const Pixel texels[] = {0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000, 0x00000080};
     struct Case {
@@ -212,7 +208,7 @@ TEST(HalfStepSpan, SamplesFallTwoToAPixel) {
     }
 }
 
-TEST(HalfStepSpan, AddsSaturateAndKeepTheRecord) {
+TEST_P(HalfStepSpan, AddsSaturateAndKeepTheRecord) {
     Pixel texels[] = {Splat(255), Splat(255)};
     for (SpanOperation span : kSpans) {
         Pixel row[1] = {Splat(200)};
@@ -225,7 +221,7 @@ TEST(HalfStepSpan, AddsSaturateAndKeepTheRecord) {
     }
 }
 
-TEST(HalfStepSpan, FastMatchesReference) {
+TEST_P(HalfStepSpan, FastMatchesReference) {
     std::mt19937 random(5);
     // 65536 texels: every 16.16 position, wrapped or not, names a texel.
     std::vector<Pixel> source = RandomPixels(65536, random);
@@ -254,7 +250,7 @@ TEST(HalfStepSpan, FastMatchesReference) {
 
 // A span reaching past its row's ends writes the window's pixels exactly as
 // the unclipped span would, and nothing outside the window.
-TEST(HalfStepSpan, SpansAreClippedToTheirRow) {
+TEST_P(HalfStepSpan, SpansAreClippedToTheirRow) {
     std::mt19937 random(3);
     std::vector<Pixel> source = RandomPixels(256, random);
     struct Case {
@@ -280,7 +276,7 @@ TEST(HalfStepSpan, SpansAreClippedToTheirRow) {
     }
 }
 
-TEST(HalfStepSpan, EmptyWindowDrawsNothing) {
+TEST_P(HalfStepSpan, EmptyWindowDrawsNothing) {
     Pixel texel = Splat(255);
     for (SpanOperation span : kSpans) {
         Pixel row[2] = {};
@@ -293,5 +289,8 @@ TEST(HalfStepSpan, EmptyWindowDrawsNothing) {
         EXPECT_EQ(row[1], 0u);
     }
 }
+
+MORVA_AT_EACH_SIMD_LEVEL(Blit);
+MORVA_AT_EACH_SIMD_LEVEL(HalfStepSpan);
 
 }  // namespace

@@ -5,27 +5,23 @@
 #include <random>
 #include <vector>
 
-#include "fx/blit.h"
-#include "video/screen.h"
+#include "core/screen.h"
+#include "fx/warp.h"
+#include "support/scoped_state.h"
+#include "support/simd_levels.h"
 
 namespace {
 
+// Each test runs once per SIMD level this machine has.
+class StampHeight : public testsupport::AtSimdLevel {};
+class DisplacementLookup : public testsupport::AtSimdLevel {};
+
 using fx::kStampSize;
+using testsupport::ScopedScreenGeometry;
 using fx::kWarpHeight;
 using fx::kWarpTextureHeight;
 using fx::kWarpTextureWidth;
 using fx::kWarpWidth;
-
-class ScopedGeometry {
-public:
-    ScopedGeometry(int32_t width, int32_t height) : saved_(video::ScreenConfig) {
-        video::SetScreenGeometry(width, height);
-    }
-    ~ScopedGeometry() { video::ScreenConfig = saved_; }
-
-private:
-    video::ScreenConfigRecord saved_;
-};
 
 using StampOperation = void (*)(int32_t, int32_t, const int32_t*, int32_t*);
 const StampOperation kStamps[] = {fx::StampHeight, fx::StampHeightReference};
@@ -39,8 +35,8 @@ std::vector<Pixel> IndexTexture() {
     return texture;
 }
 
-TEST(StampHeight, AddsTheBlockAtItsPlaceWrapping) {
-    ScopedGeometry geometry(640, 480);
+TEST_P(StampHeight, AddsTheBlockAtItsPlaceWrapping) {
+    ScopedScreenGeometry geometry(640, 480);
     std::vector<int32_t> ones(kStampSize * kStampSize, 1);
     for (StampOperation stamp : kStamps) {
         std::vector<int32_t> field(640 * 480, 0);
@@ -55,10 +51,10 @@ TEST(StampHeight, AddsTheBlockAtItsPlaceWrapping) {
     }
 }
 
-TEST(StampHeight, FastMatchesReferenceInsideAndAcrossTheEdges) {
+TEST_P(StampHeight, FastMatchesReferenceInsideAndAcrossTheEdges) {
     std::mt19937 random(13);
     constexpr int32_t kWidth = 301, kHeight = 270;
-    ScopedGeometry geometry(kWidth, kHeight);
+    ScopedScreenGeometry geometry(kWidth, kHeight);
     std::vector<int32_t> block(kStampSize * kStampSize);
     for (int32_t& v : block) v = int32_t(random());
     const int32_t positions[][2] = {{0, 0},      {45, 14},    {17, 3},       {-100, 5},   {200, 2},
@@ -74,9 +70,9 @@ TEST(StampHeight, FastMatchesReferenceInsideAndAcrossTheEdges) {
     }
 }
 
-TEST(StampHeight, ClipsTheBlockToTheField) {
+TEST_P(StampHeight, ClipsTheBlockToTheField) {
     constexpr int32_t kWidth = 300, kHeight = 270, kGuard = 300;
-    ScopedGeometry geometry(kWidth, kHeight);
+    ScopedScreenGeometry geometry(kWidth, kHeight);
     std::vector<int32_t> ones(kStampSize * kStampSize, 1);
     struct Case {
         int32_t x, y;
@@ -105,7 +101,7 @@ TEST(StampHeight, ClipsTheBlockToTheField) {
     }
 }
 
-TEST(DisplacementLookup, SmoothFieldShowsTheNextTexelDiagonally) {
+TEST_P(DisplacementLookup, SmoothFieldShowsTheNextTexelDiagonally) {
     std::vector<Pixel> texture = IndexTexture();
     std::vector<int32_t> field(kWarpWidth * kWarpHeight);
     for (int32_t m = 0; m < kWarpHeight; ++m)
@@ -120,7 +116,7 @@ TEST(DisplacementLookup, SmoothFieldShowsTheNextTexelDiagonally) {
     }
 }
 
-TEST(DisplacementLookup, DifferencesAddressTheTexture) {
+TEST_P(DisplacementLookup, DifferencesAddressTheTexture) {
     struct Case {
         int32_t here, right, below;
         int32_t column, row;
@@ -148,7 +144,7 @@ TEST(DisplacementLookup, DifferencesAddressTheTexture) {
     }
 }
 
-TEST(DisplacementLookup, FastMatchesReferenceOnRandomFields) {
+TEST_P(DisplacementLookup, FastMatchesReferenceOnRandomFields) {
     std::mt19937 random(17);
     std::vector<Pixel> texture(kWarpTextureWidth * kWarpTextureHeight);
     for (Pixel& p : texture) p = Pixel(random());
@@ -161,5 +157,8 @@ TEST(DisplacementLookup, FastMatchesReferenceOnRandomFields) {
         ASSERT_EQ(fast, plain);
     }
 }
+
+MORVA_AT_EACH_SIMD_LEVEL(StampHeight);
+MORVA_AT_EACH_SIMD_LEVEL(DisplacementLookup);
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,8 @@
 #include "core/archive.h"
 #include "core/errors.h"
 #include "image/png.h"
-#include "video/screen.h"
+#include "core/screen.h"
+#include "support/scoped_state.h"
 
 namespace {
 
@@ -176,10 +178,7 @@ PngFixture MakeFixture(const Format& format, uint32_t width, uint32_t height) {
 
 // ------------------------------------------------------------ the fixture
 
-struct ProgramEnded {
-    int status;
-};
-[[noreturn]] void ThrowProgramEnded(int status) { throw ProgramEnded{status}; }
+using testsupport::ProgramEnded;
 
 class PngTest : public ::testing::Test {
 protected:
@@ -190,10 +189,10 @@ protected:
         savedArchiveReady_ = core::ArchiveReady;
         core::ArchiveReady = false;  // plain files only
         core::ErrorCode = 0;
-        core::SetEndProgramHook(ThrowProgramEnded);
+        endHook_.emplace();
     }
     void TearDown() override {
-        core::SetEndProgramHook(nullptr);
+        endHook_.reset();
         core::ErrorCode = 0;
         core::ArchiveReady = savedArchiveReady_;
         std::filesystem::remove_all(directory_);
@@ -230,6 +229,7 @@ protected:
     }
 
     std::string directory_;
+    std::optional<testsupport::ScopedEndProgramHook> endHook_;
 
 private:
     bool savedArchiveReady_ = false;
@@ -290,8 +290,8 @@ TEST_F(PngTest, LoadPngGivesBlueGreenRedAndReportsTheSize) {
     std::string path = Save("two.png", toolkit::EncodePng(picture));
     uint8_t* decoded = image::LoadPng(path.c_str());
     EXPECT_EQ(std::vector<uint8_t>(decoded, decoded + 6), (std::vector<uint8_t>{30, 20, 10, 60, 50, 40}));
-    EXPECT_EQ(video::Screen.width, 2);
-    EXPECT_EQ(video::Screen.height, 1);
+    EXPECT_EQ(core::Screen.width, 2);
+    EXPECT_EQ(core::Screen.height, 1);
     std::free(decoded);
 }
 
@@ -440,7 +440,7 @@ TEST_F(PngTest, FailuresEndTheProgramWithTheirCode) {
 
 TEST_F(PngTest, SixteenBitPictureExitsWithStatusOne) {
     std::string path = Save("deep.png", WritePng(SixteenBit()));
-    core::SetEndProgramHook(nullptr);
+    endHook_.reset();
     EXPECT_EXIT(image::LoadPng(path.c_str()), ::testing::ExitedWithCode(1),
                 "^PNG2PNM\nError:  16 bit PNG not avaiable\n$");
 }

@@ -44,7 +44,7 @@ struct OpeningTest : ::testing::Test {
         image::LoadImage(name, &picture);
         return picture;
     }
-    Pixel* screen() { return video::Screen.pixels; }
+    Pixel* screen() { return core::Screen.pixels; }
 };
 
 TEST_F(OpeningTest, FirstCallResetsTheClockAndDrawsNothing) {
@@ -95,7 +95,7 @@ TEST_F(OpeningTest, BackgroundIsUnwarpedBeforeTheRipples) {
     FrameAt(950);
     for (int y = 0; y < 479; y += 7) {
         for (int x = 0; x < 639; x += 5) {
-            ASSERT_EQ(video::BackBuffer[y * 640 + x], background.pixels[(y + 1) * 640 + x + 1]) << x << "," << y;
+            ASSERT_EQ(core::BackBuffer[y * 640 + x], background.pixels[(y + 1) * 640 + x + 1]) << x << "," << y;
         }
     }
 }
@@ -124,7 +124,7 @@ TEST_F(OpeningTest, NoRipplesUpToTick950) {
 
 TEST(RipplePositions, StayInsideTheField) {
     testing_show::StartShowRuntime();
-    for (int32_t t = 951; t < 7143; t += 13) {
+    for (int32_t t = 951; t < parts::kOpeningLength; t += 13) {
         for (int stamp = 0; stamp < 3; ++stamp) {
             int32_t x, y;
             parts::RipplePosition(t, stamp, &x, &y);
@@ -168,7 +168,7 @@ TEST_F(OpeningTest, CreditScreenLevels) {
 }
 
 TEST_F(OpeningTest, HandsOverAfterItsLength) {
-    FrameAt(7143);
+    FrameAt(parts::kOpeningLength);
     EXPECT_EQ(core::PartIndex.load(), 1);
     FrameAt(7150);
     EXPECT_EQ(core::PartIndex.load(), 2);

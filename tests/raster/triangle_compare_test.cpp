@@ -1,9 +1,10 @@
-// The fast fillers against their reference twins on many random triangles: identical frames.
+// The fast fillers, at each SIMD level, against their reference twins on many random triangles: identical frames.
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "raster_fixtures.h"
+#include "support/simd_levels.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ public:
     raster::TriangleSetup Next(Maps& maps, Canvas& canvas) {
         raster::TriangleSetup setup{{}, maps.texture.data(), maps.light.data(), canvas.pixels.data()};
         const int kind = Pick(0, 9);
-        const double width = video::ScreenConfig.width, height = video::ScreenConfig.height;
+        const double width = core::ScreenConfig.width, height = core::ScreenConfig.height;
         double cx = Real(-0.2 * width, 1.2 * width), cy = Real(-0.2 * height, 1.2 * height);
         double size = 0;
         switch (kind) {
@@ -122,13 +123,17 @@ struct Geometry {
 class FastMatchesReference : public ::testing::TestWithParam<Geometry> {};
 
 TEST_P(FastMatchesReference, LitFiller) {
-    ScreenGeometry geometry(GetParam().width, GetParam().height);
-    ExpectSameFrames(raster::FillLitTriangle, raster::FillLitTriangleReference, 1, 100, 40);
+    testsupport::AtEachSimdLevel([&] {
+        ScopedScreenGeometry geometry(GetParam().width, GetParam().height);
+        ExpectSameFrames(raster::FillLitTriangle, raster::FillLitTriangleReference, 1, 100, 40);
+    });
 }
 
 TEST_P(FastMatchesReference, BumpFiller) {
-    ScreenGeometry geometry(GetParam().width, GetParam().height);
-    ExpectSameFrames(raster::FillBumpTriangle, raster::FillBumpTriangleReference, 2, 100, 40);
+    testsupport::AtEachSimdLevel([&] {
+        ScopedScreenGeometry geometry(GetParam().width, GetParam().height);
+        ExpectSameFrames(raster::FillBumpTriangle, raster::FillBumpTriangleReference, 2, 100, 40);
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, FastMatchesReference, ::testing::Values(Geometry{640, 480}, Geometry{97, 61}),
@@ -138,25 +143,27 @@ INSTANTIATE_TEST_SUITE_P(Screens, FastMatchesReference, ::testing::Values(Geomet
 
 // Rows longer than the width: the fillers step by the pitch and leave the rest of each row alone.
 TEST(FastMatchesReferenceOnPitch, RowsWiderThanTheScreen) {
-    ScreenGeometry geometry(90, 50);
-    video::ScreenConfig.pitch = 128 * 4;
-    ExpectSameFrames(raster::FillLitTriangle, raster::FillLitTriangleReference, 3, 20, 40);
-    Maps maps = IdentityMaps();
-    std::vector<int32_t> allColumns;
-    for (int32_t x = 0; x < 90; ++x) allColumns.push_back(x);
-    for (Filler fill : {raster::FillLitTriangle, raster::FillBumpTriangle, raster::FillLitTriangleReference,
-                        raster::FillBumpTriangleReference}) {
-        Canvas canvas;  // covered by one triangle
-        raster::TriangleSetup setup = MakeSetup(Vertex(-50, -50), Vertex(500, -40), Vertex(20, 400), maps, canvas);
-        fill(setup);
-        for (int32_t y = 0; y < 50; ++y) ASSERT_EQ(canvas.DrawnColumns(y), allColumns) << "row " << y;
-    }
+    testsupport::AtEachSimdLevel([&] {
+        ScopedScreenGeometry geometry(90, 50);
+        core::ScreenConfig.pitch = 128 * 4;
+        ExpectSameFrames(raster::FillLitTriangle, raster::FillLitTriangleReference, 3, 20, 40);
+        Maps maps = IdentityMaps();
+        std::vector<int32_t> allColumns;
+        for (int32_t x = 0; x < 90; ++x) allColumns.push_back(x);
+        for (Filler fill : {raster::FillLitTriangle, raster::FillBumpTriangle, raster::FillLitTriangleReference,
+                            raster::FillBumpTriangleReference}) {
+            Canvas canvas;  // covered by one triangle
+            raster::TriangleSetup setup = MakeSetup(Vertex(-50, -50), Vertex(500, -40), Vertex(20, 400), maps, canvas);
+            fill(setup);
+            for (int32_t y = 0; y < 50; ++y) ASSERT_EQ(canvas.DrawnColumns(y), allColumns) << "row " << y;
+        }
+    });
 }
 
 TEST(BumpFiller, WithFlatSlopesDrawsWhatTheLitFillerDraws) {
-    ScreenGeometry geometry(640, 480);
+    ScopedScreenGeometry geometry(640, 480);
     Maps maps = RandomMaps(4);
-    std::fill(maps.slopes(), maps.slopes() + engine3d::kTextureWords, 0);
+    std::fill(maps.slopes(), maps.slopes() + raster::kTextureWords, 0);
     TriangleSource source(4);
     Canvas lit, bump;
     for (int k = 0; k < 500; ++k) {

@@ -13,20 +13,20 @@
 #include <utility>
 #include <vector>
 
-#include "audio/sound_service.h"
+#include "audio/virtual_clock.h"
 #include "common/archive_pack.h"
 #include "common/output_file.h"
 #include "common/png_write.h"
 #include "core/errors.h"
-#include "core/show.h"
+#include "core/screen.h"
 #include "core/standard_streams.h"
-#include "core/startup.h"
 #include "core/timeline.h"
+#include "fx/simd_level.h"
 #include "render/progress.h"
-#include "render/render_hooks.h"
 #include "render/video_export.h"
-#include "video/display.h"
-#include "video/screen.h"
+#include "show/loop.h"
+#include "show/platform.h"
+#include "show/startup.h"
 
 namespace {
 
@@ -173,7 +173,7 @@ void WriteFrame() {
     char name[32];
     std::snprintf(name, sizeof name, "/frame-%06lld.png", static_cast<long long>(frameIndex));
     toolkit::RgbPicture picture =
-        toolkit::PictureFromPixels(video::Screen.pixels, video::kShowWidth, video::kShowHeight);
+        toolkit::PictureFromPixels(core::Screen.pixels, core::kShowWidth, core::kShowHeight);
     try {
         toolkit::WriteFile(options.framesDir + name, toolkit::EncodePng(picture));
     } catch (const std::exception& e) {
@@ -302,22 +302,11 @@ void CheckOptionsThenMakeOutputs() {
     }
 }
 
-}  // namespace
-
-namespace render {
-
-void (*FrameDone)(int64_t frame, const Pixel* screen) = nullptr;
-void (*PcmFed)(const void* data, uint32_t bytes, uint64_t playPosition) = nullptr;
-
-}  // namespace render
-
-namespace {
-
 void StepStarting() {
     if (frameIndex == options.limit) {
         // As if Escape had been pressed before this frame.
         FinishOutputs();
-        core::EndShow();
+        show::EndShow();
     }
     audio::AdvanceVirtualClock();
 }
@@ -337,13 +326,12 @@ void FrameEntered(int32_t part, int32_t tick) {
 }
 
 void StepDone() {
-    if (video::Screen.pixels) {
+    if (core::Screen.pixels) {
         WriteFrame();
         if (render::VideoInProgress()) {
             std::string problem;
-            if (!render::AddVideoFrame(video::Screen.pixels, problem)) Fail(problem);
+            if (!render::AddVideoFrame(core::Screen.pixels, problem)) Fail(problem);
         }
-        if (render::FrameDone) render::FrameDone(frameIndex, video::Screen.pixels);
     }
     ++frameIndex;
     render::ShowProgress(frameIndex, currentPart);
@@ -354,7 +342,6 @@ void ForwardPcm(const void* data, uint32_t bytes, uint64_t playPosition) {
         std::string problem;
         if (!render::AddVideoSound(data, bytes, playPosition, problem)) Fail(problem);
     }
-    if (render::PcmFed) render::PcmFed(data, bytes, playPosition);
 }
 
 }  // namespace
@@ -362,6 +349,8 @@ void ForwardPcm(const void* data, uint32_t bytes, uint64_t playPosition) {
 int main(int argc, char** argv) {
     core::OpenMissingStandardStreams();
     options = ParseOptions(argc, argv);
+    std::string simdProblem;
+    if (!fx::LimitSimdLevelsFromEnvironment(simdProblem)) Usage(simdProblem);
     std::atexit(AtRenderExit);
     core::SetEndProgramHook(RememberStatus);
     CheckOptionsThenMakeOutputs();
@@ -371,12 +360,11 @@ int main(int argc, char** argv) {
                                              : (kShowFramesAt100 * options.framesPerSecond + 99) / 100;
         render::StartProgress(expected);
     }
-    video::UseOffscreenDisplay();
-    audio::UseVirtualClock(options.framesPerSecond, ForwardPcm);
-    core::LoopHooks hooks;
+    show::UseVirtualPlatform(options.framesPerSecond, ForwardPcm);
+    show::LoopHooks hooks;
     hooks.stepStarting = StepStarting;
     hooks.frameEntered = FrameEntered;
     hooks.stepDone = StepDone;
-    core::SetLoopHooks(hooks);
-    core::RunShow();
+    show::SetLoopHooks(hooks);
+    show::RunShow();
 }

@@ -1,13 +1,12 @@
-// The SDL2 audio queue behind the sound service's stream.
+// The SDL2 audio queue: the stream of the real-time show.
 #include <SDL2/SDL.h>
 
-#include "audio/backends.h"
+#include "audio/sound_backends.h"
 
 namespace audio {
 
 namespace {
 SDL_AudioDeviceID device = 0;
-}
 
 bool InitSdlAudio(std::string& reason) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) return true;
@@ -34,13 +33,17 @@ bool OpenSdlStream(std::string& reason) {
     return true;
 }
 
-void QueueSdlStream(const void* data, uint32_t bytes) { SDL_QueueAudio(device, data, bytes); }
-
-uint32_t SdlStreamQueued() { return SDL_GetQueuedAudioSize(device); }
-
 void CloseSdlStream() {
     if (device) SDL_CloseAudioDevice(device);
     device = 0;
 }
+
+void QueueSdlStream(const void* data, uint32_t bytes) { SDL_QueueAudio(device, data, bytes); }
+
+uint32_t SdlStreamQueued() { return SDL_GetQueuedAudioSize(device); }
+}  // namespace
+
+const StreamBackend kSdlStream = {InitSdlAudio,   QuitSdlAudio,   OpenSdlStream,
+                                  CloseSdlStream, QueueSdlStream, SdlStreamQueued};
 
 }  // namespace audio
