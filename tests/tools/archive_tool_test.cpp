@@ -329,7 +329,9 @@ TEST_F(ArchiveTool, OutputThatCannotBeWrittenAndOtherMessages) {
         EXPECT_EQ(run.status, c.status) << c.args << " > " << c.out << ": " << run.err;
         EXPECT_NE(run.out.find(c.inOut), std::string::npos) << c.args << ": " << run.out;
         EXPECT_NE(run.err.find(c.inErr), std::string::npos) << c.args << ": " << run.err;
-        if (!*c.inErr) EXPECT_EQ(run.err, "") << c.args;
+        if (!*c.inErr) {
+            EXPECT_EQ(run.err, "") << c.args;
+        }
     }
 }
 

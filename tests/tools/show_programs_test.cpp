@@ -261,7 +261,9 @@ TEST(MorvaRender, RefusesOutputsThatAreNotRegularFiles) {
     EXPECT_EQ(FolderNames(out.path()), before);
     EXPECT_TRUE(fs::is_fifo(out / "fifo.mp4"));
     EXPECT_TRUE(fs::is_socket(out / "socket.mp4"));
-    if (device) EXPECT_TRUE(fs::is_character_file(out / "full.mp4"));
+    if (device) {
+        EXPECT_TRUE(fs::is_character_file(out / "full.mp4"));
+    }
 }
 
 // A mistake in the options or the inputs leaves every file as it was.
@@ -313,7 +315,9 @@ TEST(MorvaRender, CommandLineMessages) {
             EXPECT_EQ(result.out, c.out) << c.args[1];
         }
         EXPECT_NE(result.err.find(c.err), std::string::npos) << c.args[1] << ": " << result.err;
-        if (!*c.err) EXPECT_EQ(result.err, "") << c.args[1];
+        if (!*c.err) {
+            EXPECT_EQ(result.err, "") << c.args[1];
+        }
     }
     EXPECT_TRUE(FolderNames(folder.path()).empty());
 }
