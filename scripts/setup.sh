@@ -17,7 +17,7 @@ esac
 
 # What the build, the show, its data generator and its video export (ffmpeg) need.
 PACKAGES=(cmake ninja-build g++ pkg-config libsdl2-dev libmpg123-dev libmp3lame-dev libpng-dev
-          libfreetype-dev fonts-dejavu-core libgtest-dev libbenchmark-dev ffmpeg)
+          libfreetype-dev fonts-dejavu-core libgtest-dev libbenchmark-dev ffmpeg libstb-dev)
 # What the tests add: a virtual X server and a way to type into its windows
 # (screenshots of it are taken with ffmpeg, above).
 if [[ $mode == test ]]; then
