@@ -7,7 +7,8 @@ const os = require('os');
 const path = require('path');
 const zlib = require('zlib');
 const { spawnSync } = require('child_process');
-const puppeteer = require('puppeteer-core');
+// Installed with the page's packages (npm ci in web/).
+const puppeteer = require('module').createRequire(path.join(__dirname, '../../web/package.json'))('puppeteer-core');
 
 const TYPES = {
     '.html': 'text/html; charset=utf-8',
