@@ -7,8 +7,14 @@ const os = require('os');
 const path = require('path');
 const zlib = require('zlib');
 const { spawnSync } = require('child_process');
-// Installed with the page's packages (npm ci in web/).
-const puppeteer = require('module').createRequire(path.join(__dirname, '../../web/package.json'))('puppeteer-core');
+// Installed with the page's packages (npm ci in web/); null when it is not.
+const puppeteer = (() => {
+    try {
+        return require('module').createRequire(path.join(__dirname, '../../web/package.json'))('puppeteer-core');
+    } catch (e) {
+        return null;
+    }
+})();
 
 const TYPES = {
     '.html': 'text/html; charset=utf-8',
@@ -85,8 +91,13 @@ async function waitForState(page, states, seconds) {
     return showState(page);
 }
 
-// The build-web folder the tests use, or exit 77 (skipped) saying what is missing.
+// The build-web folder the tests use, or exit 77 (skipped) saying what is
+// missing, puppeteer-core included.
 function webFolderOrSkip() {
+    if (!puppeteer) {
+        console.log('skipped: puppeteer-core is not installed (npm ci in web/)');
+        process.exit(77);
+    }
     const folder = path.resolve(process.env.MORVA_WEB_DIR || path.join(__dirname, '../../build-web'));
     const missing = ['index.html', 'morva.js', 'morva.wasm', 'morva.dat', 'morva.mp3'].filter(
         (name) => !fs.existsSync(path.join(folder, name)));
