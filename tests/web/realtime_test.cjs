@@ -1,5 +1,6 @@
-// The page in real time: the show's ticks follow the sound it plays. Also
-// reports the sound's underruns over the run (a figure, not a pass mark).
+// The page in real time: the show's ticks follow the sound it plays, and a
+// hidden page stops both and goes on with both in step. Also reports the
+// sound's underruns over the run (a figure, not a pass mark).
 'use strict';
 const h = require('./harness.cjs');
 
@@ -27,4 +28,27 @@ h.runTest(async ({ browser, server }) => {
     // are counted from the sound clock, so the two move together.
     h.check(Math.abs(tickSeconds - soundSeconds) < 0.5, 'ticks and sound drifted apart');
     h.check(frames > 0, 'no frames drawn');
+
+    // The page hidden, as the browser tells it (a headless page is never
+    // hidden by itself), then shown again.
+    const setHidden = (hidden) => page.evaluate((value) => {
+        Object.defineProperty(document, 'hidden', { configurable: true, get: () => value });
+        document.dispatchEvent(new Event('visibilitychange'));
+    }, hidden);
+    await setHidden(true);
+    await sleep(0.5);
+    const hiddenFrom = await h.showState(page);
+    await sleep(2);
+    const hiddenTo = await h.showState(page);
+    h.check(hiddenTo.tick - hiddenFrom.tick <= 2 && hiddenTo.audioTime - hiddenFrom.audioTime < 0.02,
+        `hidden, the show went on: ${hiddenTo.tick - hiddenFrom.tick} ticks, ` +
+        `${(hiddenTo.audioTime - hiddenFrom.audioTime).toFixed(3)} s of sound`);
+    await setHidden(false);
+    await sleep(3);
+    const shown = await h.showState(page);
+    const ticksAgain = (shown.tick - hiddenTo.tick) / 100;
+    const soundAgain = shown.audioTime - hiddenTo.audioTime;
+    console.log(`shown again: ${ticksAgain.toFixed(2)} s of ticks, ${soundAgain.toFixed(2)} s of sound`);
+    h.check(shown.part === 1 && ticksAgain > 1, 'the show did not go on when shown again');
+    h.check(Math.abs(ticksAgain - soundAgain) < 0.5, 'ticks and sound out of step after the pause');
 });
