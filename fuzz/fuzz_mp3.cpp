@@ -4,7 +4,9 @@
 
 #include "audio/sound_service.h"
 #include "audio/soundtrack.h"
+#include "audio/virtual_clock.h"
 #include "core/system.h"
+#include "show/platform.h"
 #include "harness.h"
 
 namespace {
@@ -30,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::string track = fuzzharness::InputPath("morva.mp3");
     core::ResetCleanupStackForTest(true);
     // 10 frames a second: each step plays 17640 bytes, so few steps a block.
-    audio::UseVirtualClock(10, CheckBlock);
+    show::UseVirtualPlatform(10, CheckBlock);
     fuzzharness::WriteInput("morva.mp3", data, size);
     fuzzharness::RunUntilEnd([] {
         audio::SoundStart();

@@ -5,7 +5,7 @@
 #include "core/archive.h"
 #include "image/png.h"
 #include "harness.h"
-#include "video/screen.h"
+#include "core/screen.h"
 
 namespace {
 Pixel smallTexture[image::kSmallTextureSize * image::kSmallTextureSize];

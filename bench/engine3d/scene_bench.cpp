@@ -7,7 +7,7 @@
 #include "engine3d/draw.h"
 #include "engine3d/engine.h"
 #include "engine3d/lightmap.h"
-#include "video/screen.h"
+#include "core/screen.h"
 
 namespace {
 
@@ -55,10 +55,10 @@ struct Grid {
 void PrepareEngine() {
     static bool ready = false;
     if (ready) return;
-    video::SetScreenGeometry(640, 480);
+    core::SetScreenGeometry(640, 480);
     InitEngine();
-    static std::vector<Pixel> bump(kBumpTextureBytes / 4), texture(kTextureWords), lightBump(kLightMapBytes / 4),
-        lightLit(kLightMapBytes / 4);
+    static std::vector<Pixel> bump(raster::kBumpTextureBytes / 4), texture(raster::kTextureWords), lightBump(raster::kLightMapBytes / 4),
+        lightLit(raster::kLightMapBytes / 4);
     for (size_t i = 0; i < texture.size(); ++i) texture[i] = bump[i] = Pixel(i * 2654435761u) & 0xFFFFFF;
     BuildBumpMap(25.0, 25.0, bump.data());
     BuildLightMap(510, 510, 510, 0, 17, lightBump.data());
@@ -75,7 +75,7 @@ void PrepareEngine() {
 void BM_DrawScene(benchmark::State& state) {
     PrepareEngine();
     Grid lit(int(state.range(0)), kMeshTexture7), bumped(int(state.range(0)) / 2, kMeshBump);
-    std::vector<Pixel> frame(size_t(video::kShowWidth) * video::kShowHeight);
+    std::vector<Pixel> frame(size_t(core::kShowWidth) * core::kShowHeight);
     int64_t faces = 0;
     for (auto _ : state) {
         ResetScene();

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "fx/blit.h"
-#include "video/screen.h"
+#include "core/screen.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ std::vector<Pixel> RandomPixels(size_t count) {
 // A 256 x 256 picture into a 640 x 480 frame at full strength.
 template <void (*kBlit)(int32_t, int32_t, const Image&, Pixel*)>
 void BlitPicture(benchmark::State& state) {
-    video::SetScreenGeometry(640, 480);
+    core::SetScreenGeometry(640, 480);
     std::vector<Pixel> pixels = RandomPixels(256 * 256);
     Image image{pixels.data(), 256, 256};
     std::vector<Pixel> frame = RandomPixels(kFramePixels);
@@ -85,7 +85,7 @@ BENCHMARK(BM_HalfPixelSpriteReference);
 // radial ripples stamped in, looked up in a 1024 x 512 texture.
 template <void (*kLookup)(const int32_t*, const Pixel*, Pixel*)>
 void RippledLookup(benchmark::State& state) {
-    video::SetScreenGeometry(640, 480);
+    core::SetScreenGeometry(640, 480);
     std::vector<int32_t> field(kFramePixels);
     for (int32_t y = 0; y < 480; ++y)
         for (int32_t x = 0; x < 640; ++x) field[y * 640 + x] = 128 * x * (x + 1) + 128 * y * (y + 1);

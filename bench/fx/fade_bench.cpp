@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "fx/fade.h"
-#include "video/screen.h"
+#include "core/screen.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ struct FadeBuffers {
     std::vector<Pixel> destination = std::vector<Pixel>(kFramePixels);
 
     FadeBuffers() {
-        video::SetScreenGeometry(640, 480);
+        core::SetScreenGeometry(640, 480);
         uint32_t state = 1;
         for (size_t i = 0; i < kFramePixels; ++i) {
             state = state * 1103515245u + 12345u;

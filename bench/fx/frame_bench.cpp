@@ -4,14 +4,14 @@
 #include <vector>
 
 #include "fx/frame.h"
-#include "video/screen.h"
+#include "core/screen.h"
 
 namespace {
 
 constexpr size_t kFramePixels = 640 * 480;
 
 void BM_CopyFrame(benchmark::State& state) {
-    video::SetScreenGeometry(640, 480);
+    core::SetScreenGeometry(640, 480);
     std::vector<Pixel> source(kFramePixels, 0x00102030), target(kFramePixels);
     for (auto _ : state) {
         fx::CopyFrame(source.data(), target.data());
@@ -22,7 +22,7 @@ void BM_CopyFrame(benchmark::State& state) {
 BENCHMARK(BM_CopyFrame);
 
 void BM_CopyFrameReference(benchmark::State& state) {
-    video::SetScreenGeometry(640, 480);
+    core::SetScreenGeometry(640, 480);
     std::vector<Pixel> source(kFramePixels, 0x00102030), target(kFramePixels);
     for (auto _ : state) {
         fx::CopyFrameReference(source.data(), target.data());
@@ -33,7 +33,7 @@ void BM_CopyFrameReference(benchmark::State& state) {
 BENCHMARK(BM_CopyFrameReference);
 
 void BM_ClearFrame(benchmark::State& state) {
-    video::SetScreenGeometry(640, 480);
+    core::SetScreenGeometry(640, 480);
     std::vector<Pixel> target(kFramePixels, 1);
     for (auto _ : state) {
         fx::ClearFrame(target.data());

@@ -6,12 +6,12 @@
 #include <cstring>
 #include <vector>
 
-#include "core/startup.h"
+#include "parts/runtime.h"
 #include "core/system.h"
 #include "core/timeline.h"
 #include "engine3d/engine.h"
 #include "parts/parts.h"
-#include "video/screen.h"
+#include "core/screen.h"
 
 namespace {
 
@@ -22,14 +22,14 @@ void LoadShow() {
     if (loaded) return;
     loaded = true;
     if (chdir(MORVA_DATA_DIR) != 0) std::abort();
-    core::StartRuntime();
-    core::LoadPartAssets();
-    video::Screen.pixels = screen.data();
+    parts::StartRuntime();
+    parts::LoadPartAssets();
+    core::Screen.pixels = screen.data();
 }
 
 int64_t DrawnPixels() {
     int64_t drawn = 0;
-    for (int i = 0; i < 640 * 480; ++i) drawn += (video::BackBuffer[i] & 0xFFFFFF) != 0;
+    for (int i = 0; i < 640 * 480; ++i) drawn += (core::BackBuffer[i] & 0xFFFFFF) != 0;
     return drawn;
 }
 

@@ -6,7 +6,7 @@
 
 #include "engine3d/lightmap.h"
 #include "raster/triangle.h"
-#include "video/screen.h"
+#include "core/screen.h"
 
 namespace {
 
@@ -16,14 +16,14 @@ Fixed16 Fixed(double value) { return Fixed16(value * 65536.0); }
 
 // A scene's worth of faces: many small, some medium, a few large, all touching the 640 x 480 frame.
 struct TriangleSet {
-    std::vector<Pixel> texture = std::vector<Pixel>(engine3d::kBumpTextureBytes / 4);
-    std::vector<Pixel> lightMap = std::vector<Pixel>(engine3d::kLightMapBytes / 4);
+    std::vector<Pixel> texture = std::vector<Pixel>(raster::kBumpTextureBytes / 4);
+    std::vector<Pixel> lightMap = std::vector<Pixel>(raster::kLightMapBytes / 4);
     std::vector<Pixel> target = std::vector<Pixel>(640 * 480);
     std::vector<raster::TriangleSetup> triangles;
     int64_t pixelsPerPass = 0;
 
     TriangleSet() {
-        video::SetScreenGeometry(640, 480);
+        core::SetScreenGeometry(640, 480);
         std::mt19937 random(2024);
         auto real = [&](double low, double high) { return std::uniform_real_distribution<double>(low, high)(random); };
         for (Pixel& texel : texture) texel = random() & 0x00FFFFFF;
@@ -65,7 +65,7 @@ const TriangleSet& Triangles() {
 
 void RunFiller(benchmark::State& state, Filler fill) {
     const TriangleSet& set = Triangles();
-    video::SetScreenGeometry(640, 480);
+    core::SetScreenGeometry(640, 480);
     for (auto _ : state) {
         for (raster::TriangleSetup setup : set.triangles) fill(setup);
         benchmark::ClobberMemory();

@@ -1,13 +1,10 @@
 // The sound service: a 100 Hz timer and one polled PCM stream, on a real or a virtual clock.
 #include "audio/sound_service.h"
 
-#include <chrono>
 #include <cstdio>
 #include <string>
 
-#include "audio/backends.h"
-#include "audio/paced_stream.h"
-#include "core/errors.h"
+#include "audio/sound_backends.h"
 
 namespace audio {
 
@@ -37,47 +34,33 @@ const char* const kSoundMessages[] = {
 
 constexpr StreamHandle kTheStream = 1;
 
-// Which stream plays the bytes.
-enum class StreamKind { None, Device, Silent, Virtual };
-
 int32_t lastError = kSoundOk;
 bool initialised = false;
 bool playing = false;
-bool deviceAudioReady = false;
-StreamKind streamKind = StreamKind::None;
 
-// The silent stream: play time runs on the steady clock from its start.
-PacedStream silentStream;
-std::chrono::steady_clock::time_point silentStart;
+// The back ends, as the platform choice installed them.
+const StreamBackend* chosenStream = nullptr;
+const StreamBackend* fallbackStream = nullptr;
+const ClockBackend* timerClock = nullptr;
+// The chosen stream's init succeeded (it is quit at close).
+bool chosenReady = false;
+// The stream playing the bytes, nullptr when none is open.
+const StreamBackend* openStream = nullptr;
 
-// The virtual clock.
-bool useVirtualClock = false;
-int32_t virtualFramesPerSecond = 60;
-PcmHook virtualPcmFed = nullptr;
-int64_t virtualFrame = 0;  // frames begun
-int64_t virtualTicks = 0;  // timer calls made
-PacedStream virtualStream;
-uint64_t virtualNow = 0;  // play position, bytes
-TimerCallback virtualCallback = nullptr;
-int32_t virtualRate = 0;  // milli-hertz
+void ReportSilent(const std::string& reason) {
+    std::fprintf(stderr, "morva: no sound output (%s); the show runs silent\n", reason.c_str());
+}
 
 bool Fail(int32_t code) {
     lastError = code;
     return false;
 }
 
-uint64_t SilentNow() {
-    auto elapsed = std::chrono::steady_clock::now() - silentStart;
-    int64_t ns = std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count();
-    // Whole sample frames; 128-bit product so no run is too long.
-    return uint64_t((__int128(ns) * kStreamRate / 1000000000) * kBytesPerSampleFrame);
-}
-
-bool StreamOpen(StreamHandle stream) { return stream == kTheStream && streamKind != StreamKind::None; }
+bool StreamOpen(StreamHandle stream) { return stream == kTheStream && openStream; }
 
 void CloseStream() {
-    if (streamKind == StreamKind::Device) CloseDeviceStream();
-    streamKind = StreamKind::None;
+    if (openStream) openStream->close();
+    openStream = nullptr;
 }
 
 }  // namespace
@@ -86,13 +69,9 @@ void SoundServiceStartup() { lastError = kSoundOk; }
 
 bool SoundServiceInit() {
     if (initialised) return Fail(kSoundAlreadyInitialised);
-    if (!useVirtualClock) {
-        std::string reason;
-        deviceAudioReady = InitDeviceAudio(reason);
-        if (!deviceAudioReady) {
-            std::fprintf(stderr, "morva: no sound output (%s); the show runs silent\n", reason.c_str());
-        }
-    }
+    std::string reason;
+    chosenReady = chosenStream && chosenStream->init(reason);
+    if (chosenStream && !chosenReady && fallbackStream) ReportSilent(reason);
     initialised = true;
     return true;
 }
@@ -117,71 +96,35 @@ StreamHandle StartStream(int32_t sampleType, int32_t rate, int32_t bufferMillise
         return Fail(kSoundBadArgument), 0;
     }
     CloseStream();
-    if (useVirtualClock) {
-        virtualStream = PacedStream{};
-        streamKind = StreamKind::Virtual;
-        return kTheStream;
-    }
     std::string reason;
-    if (deviceAudioReady && OpenDeviceStream(reason)) {
-        streamKind = StreamKind::Device;
+    if (chosenReady && chosenStream->open(reason)) {
+        openStream = chosenStream;
         return kTheStream;
     }
-    if (deviceAudioReady) {
-        std::fprintf(stderr, "morva: no sound output (%s); the show runs silent\n", reason.c_str());
-    }
-    silentStream = PacedStream{};
-    silentStart = std::chrono::steady_clock::now();
-    streamKind = StreamKind::Silent;
+    if (!fallbackStream) return Fail(kSoundNoStream), 0;
+    if (chosenReady) ReportSilent(reason);
+    std::string unused;
+    if (!fallbackStream->open(unused)) return Fail(kSoundNoStream), 0;
+    openStream = fallbackStream;
     return kTheStream;
 }
 
 bool SetTimerCallbacks(int32_t rateMilliHertz, bool, TimerCallback callback) {
     if (!initialised) return Fail(kSoundNotInitialised);
     if (rateMilliHertz <= 0 || !callback) return Fail(kSoundBadArgument);
-    if (useVirtualClock) {
-        virtualCallback = callback;
-        virtualRate = rateMilliHertz;
-        return true;
-    }
-    int64_t period = int64_t(1000000000000) / rateMilliHertz;
-    if (!StartTickTimer(callback, period)) return Fail(kSoundTimerFailed);
+    if (!timerClock || !timerClock->start(callback, rateMilliHertz)) return Fail(kSoundTimerFailed);
     return true;
 }
 
 uint32_t FeedStream(StreamHandle stream, const void* data, uint32_t bytes, bool) {
     if (!StreamOpen(stream)) return Fail(kSoundNoStream), 0;
-    switch (streamKind) {
-        case StreamKind::Device:
-            QueueDeviceStream(data, bytes);
-            break;
-        case StreamKind::Silent:
-            FeedPaced(silentStream, SilentNow(), bytes);
-            break;
-        case StreamKind::Virtual: {
-            uint64_t start = FeedPaced(virtualStream, virtualNow, bytes);
-            if (virtualPcmFed) virtualPcmFed(data, bytes, start);
-            break;
-        }
-        case StreamKind::None:
-            break;
-    }
+    openStream->feed(data, bytes);
     return bytes;
 }
 
 uint32_t StreamBuffered(StreamHandle stream) {
     if (!StreamOpen(stream)) return 0;
-    switch (streamKind) {
-        case StreamKind::Device:
-            return DeviceStreamQueued();
-        case StreamKind::Silent:
-            return BufferedPaced(silentStream, SilentNow());
-        case StreamKind::Virtual:
-            return BufferedPaced(virtualStream, virtualNow);
-        case StreamKind::None:
-            break;
-    }
-    return 0;
+    return openStream->buffered();
 }
 
 bool StopStream(StreamHandle stream) {
@@ -198,11 +141,10 @@ bool StopBackgroundPlay() {
 
 bool SoundServiceClose() {
     if (!initialised) return Fail(kSoundNotInitialised);
-    StopTickTimer();
-    virtualCallback = nullptr;
+    if (timerClock) timerClock->stop();
     CloseStream();
-    if (deviceAudioReady) QuitDeviceAudio();
-    deviceAudioReady = false;
+    if (chosenReady) chosenStream->quit();
+    chosenReady = false;
     playing = false;
     initialised = false;
     return true;
@@ -215,29 +157,10 @@ const char* SoundErrorMessage(int32_t code) {
     return kSoundMessages[code];
 }
 
-void UseVirtualClock(int32_t framesPerSecond, PcmHook pcmFed) {
-    useVirtualClock = true;
-    virtualFramesPerSecond = framesPerSecond > 0 ? framesPerSecond : 60;
-    virtualPcmFed = pcmFed;
-    virtualFrame = 0;
-    virtualTicks = 0;
-    virtualNow = 0;
-    virtualStream = PacedStream{};
+void UseSoundBackends(const StreamBackend& stream, const StreamBackend* fallback, const ClockBackend& clock) {
+    chosenStream = &stream;
+    fallbackStream = fallback;
+    timerClock = &clock;
 }
-
-void UseRealClock() { useVirtualClock = false; }
-
-void AdvanceVirtualClock() {
-    int64_t n = virtualFrame++;
-    virtualNow = uint64_t(n * kStreamRate / virtualFramesPerSecond) * kBytesPerSampleFrame;
-    if (!virtualCallback) return;
-    int64_t due = n * virtualRate / (int64_t(1000) * virtualFramesPerSecond);
-    while (virtualTicks < due) {
-        ++virtualTicks;
-        virtualCallback();
-    }
-}
-
-int64_t VirtualFrameCount() { return virtualFrame; }
 
 }  // namespace audio

@@ -17,15 +17,17 @@ constexpr int32_t kStreamBufferMilliseconds = 500;
 // The operations in calling order. Those returning bool report failure with
 // false and leave a code for LastSoundError.
 void SoundServiceStartup();
-// Real clock: the sound device, or a silent stream draining in real time
-// when none opens. Virtual clock: a stream drained by the frame count.
+// The stream and the clock are the back ends installed with UseSoundBackends
+// (audio/sound_backends.h): on the real-time platform the sound device, or a
+// silent stream draining in real time when none opens; on the virtual
+// platform a stream drained by the frame count.
 bool SoundServiceInit();
 bool StartBackgroundPlay(int32_t pollRate);
 bool OpenChannels(int32_t count);
 // 0 for a format other than the one above.
 StreamHandle StartStream(int32_t sampleType, int32_t rate, int32_t bufferMilliseconds);
 // Calls callback rateMilliHertz / 1000 times a second until the service closes.
-// Real clock: a thread with absolute deadlines, making up late ticks at once.
+// Real time: a thread with absolute deadlines, making up late ticks at once.
 bool SetTimerCallbacks(int32_t rateMilliHertz, bool displaySync, TimerCallback callback);
 // Takes every byte without waiting; returns the count taken.
 uint32_t FeedStream(StreamHandle stream, const void* data, uint32_t bytes, bool feedAll);
@@ -37,20 +39,5 @@ bool StopBackgroundPlay();
 bool SoundServiceClose();
 int32_t LastSoundError();
 const char* SoundErrorMessage(int32_t code);
-
-// The virtual clock of the offline renderer, chosen before SoundServiceInit:
-// no threads, no device. Before the n-th AdvanceVirtualClock returns (n from
-// 0), the timer callback has run floor(n x rate / (1000 x framesPerSecond))
-// times and the stream has drained 4 x floor(n x 44100 / framesPerSecond)
-// bytes of play time. pcmFed, if given, sees every block fed with the stream
-// byte position where it starts to play (play time runs on through gaps).
-using PcmHook = void (*)(const void* data, uint32_t bytes, uint64_t playPosition);
-void UseVirtualClock(int32_t framesPerSecond, PcmHook pcmFed);
-// Back to the real clock, as the show has it.
-void UseRealClock();
-// Moves the virtual clock to the next frame; LoopStep runs it first.
-void AdvanceVirtualClock();
-// How many frames the virtual clock has begun (AdvanceVirtualClock calls).
-int64_t VirtualFrameCount();
 
 }  // namespace audio

@@ -12,12 +12,11 @@
 #include "audio/mp3_decoder.h"
 #include "audio/sound_service.h"
 #include "core/errors.h"
-#include "core/show.h"
 #include "core/system.h"
 
 namespace audio {
 
-void (*PumpStep)() = core::LoopStep;
+void (*PumpStep)() = nullptr;
 
 namespace {
 

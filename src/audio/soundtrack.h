@@ -31,7 +31,8 @@ int32_t PlayBlock(const void* data, uint32_t length);
 // Runs frames while more than 128 bytes are queued.
 int32_t DrainOutput();
 
-// What the pump runs for one frame: core::LoopStep. Tests put a probe here.
+// What the pump runs for one frame: the show sets its loop step here before
+// it plays the soundtrack; tests put a probe here.
 extern void (*PumpStep)();
 
 }  // namespace audio

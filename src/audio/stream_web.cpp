@@ -1,11 +1,12 @@
-// The sound device's stream in a web page: Web Audio buffers scheduled back to back (the page's morva-page.js).
+// The stream in a web page: Web Audio buffers scheduled back to back (see sound in web/morva-page.js).
 #include <emscripten.h>
 
-#include "audio/backends.h"
+#include "audio/sound_backends.h"
+
+namespace audio {
 
 namespace {
 
-// The page answers these; see soundDevice in web/morva-page.js.
 EM_JS(int, WebAudioOpen, (), { return Module.morvaPage.audioOpen() ? 1 : 0; });
 // The samples as 16-bit words: the blocks come from malloc, whole sample frames.
 EM_JS(void, WebAudioFeed, (const void* data, uint32_t bytes),
@@ -13,24 +14,23 @@ EM_JS(void, WebAudioFeed, (const void* data, uint32_t bytes),
 EM_JS(uint32_t, WebAudioQueued, (), { return Module.morvaPage.audioQueued(); });
 EM_JS(void, WebAudioClose, (), { Module.morvaPage.audioClose(); });
 
-}  // namespace
-
-namespace audio {
-
-bool InitDeviceAudio(std::string& reason) {
+bool InitWebAudio(std::string& reason) {
     if (WebAudioOpen()) return true;
     reason = "this browser offers no Web Audio";
     return false;
 }
 
-void QuitDeviceAudio() {}
+void Nothing() {}
 
-bool OpenDeviceStream(std::string&) { return true; }
+bool OpenWebStream(std::string&) { return true; }
 
-void QueueDeviceStream(const void* data, uint32_t bytes) { WebAudioFeed(data, bytes); }
+void FeedWebStream(const void* data, uint32_t bytes) { WebAudioFeed(data, bytes); }
 
-uint32_t DeviceStreamQueued() { return WebAudioQueued(); }
+uint32_t WebStreamQueued() { return WebAudioQueued(); }
 
-void CloseDeviceStream() { WebAudioClose(); }
+}  // namespace
+
+const StreamBackend kWebAudioStream = {InitWebAudio, Nothing, OpenWebStream, WebAudioClose, FeedWebStream,
+                                       WebStreamQueued};
 
 }  // namespace audio

@@ -11,7 +11,6 @@
 
 #include "core/archive.h"
 #include "core/errors.h"
-#include "video/keyboard.h"
 
 namespace core {
 
@@ -20,6 +19,7 @@ CleanupHandler* cleanupStack = nullptr;
 int cleanupTop = -1;
 bool cleanupReady = false;
 bool atExitRegistered = false;
+CleanupHandler exitHook = nullptr;
 
 void AtExitThunk() { AtExit(); }
 
@@ -101,8 +101,10 @@ void AtExit() {
         std::fputs(message.c_str(), stdout);
         std::fflush(stdout);
     }
-    video::DiscardKeys();
+    if (exitHook) exitHook();
 }
+
+void SetExitHook(CleanupHandler hook) { exitHook = hook; }
 
 int CleanupDepth() { return cleanupTop + 1; }
 CleanupHandler CleanupAt(int index) { return cleanupStack[index]; }

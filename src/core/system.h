@@ -19,8 +19,11 @@ void PushCleanup(CleanupHandler handler);
 void RemoveCleanup(CleanupHandler handler);
 
 // Runs at every end of the program: the CleanupStack newest first, the
-// ErrorCode message, then the pending keys are discarded.
+// ErrorCode message, then the exit hook.
 void AtExit();
+// The last step of AtExit, set by the layer that owns the keyboard (the show
+// discards the pending keys there); nullptr for none.
+void SetExitHook(CleanupHandler hook);
 
 // x86 CPUID: the ID flag can be toggled and function 1 reports MMX.
 bool ProcessorHasMmx();

@@ -5,7 +5,7 @@
 #include <initializer_list>
 
 #include "engine3d/projection.h"
-#include "video/screen.h"
+#include "core/screen.h"
 
 namespace engine3d {
 
@@ -95,7 +95,7 @@ void DrawScene(Pixel* target) {
     if (Scene.faceCount == 0) return;
     // Before any SetScreenGeometry the record holds no projection: the narrow
     // one belongs to its default 320 x 200.
-    auto projectFaces = video::ScreenConfig.projectFaces ? video::ScreenConfig.projectFaces : ProjectAndCollectNarrow;
+    auto projectFaces = core::ScreenConfig.projectFaces ? core::ScreenConfig.projectFaces : ProjectAndCollectNarrow;
     projectFaces();
     SortDrawList();
     raster::TriangleSetup setup;

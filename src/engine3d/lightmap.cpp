@@ -25,7 +25,7 @@ int64_t LightValue(int32_t peak, int32_t base, int64_t r2, int64_t radius2) {
 
 void BuildLightMap(int32_t redPeak, int32_t greenPeak, int32_t bluePeak, int32_t base, int32_t radius, Pixel* map) {
     Pixel* lightAdd = map;
-    Pixel* lightSub = map + kLightPlaneWords;
+    Pixel* lightSub = map + raster::kLightPlaneWords;
     const int32_t peaks[3] = {bluePeak, greenPeak, redPeak};  // byte 0, 1, 2
     const int64_t radius2 = int64_t(radius) * radius;
     for (int32_t y = 0; y < kMapSide; ++y) {
@@ -51,7 +51,7 @@ void BuildBumpMap(double periodX, double periodY, Pixel* texture) {
 }
 
 void BuildHeightField(double periodX, double periodY, Pixel* texture) {
-    uint16_t* bump = BumpSlopes(texture);
+    uint16_t* bump = raster::BumpSlopes(texture);
     for (int32_t y = 0; y < kMapSide; ++y) {
         for (int32_t x = 0; x < kMapSide; ++x) {
             const double height = 128.0 * std::sin(2.0 * x * std::numbers::pi / periodX) *
@@ -68,7 +68,7 @@ void BuildHeightField(double periodX, double periodY, Pixel* texture) {
 // In place and in row order: the last column reads the already converted first word of its
 // row, and the last row reads the already converted row 0.
 void HeightToSlopes(Pixel* texture) {
-    uint16_t* bump = BumpSlopes(texture);
+    uint16_t* bump = raster::BumpSlopes(texture);
     for (int32_t y = 0; y < kMapSide; ++y) {
         for (int32_t x = 0; x < kMapSide; ++x) {
             const int32_t c = bump[y * kMapSide + x] & 0xFF;

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <utility>
 
-#include "video/screen.h"
+#include "core/screen.h"
 
 namespace engine3d {
 
@@ -18,8 +18,8 @@ Fixed16 ProjectCoordinate(Fixed16 q, Fixed16 z, Fixed16 scale, Fixed16 centre) {
 }
 
 void ProjectScene(Fixed16 scale) {
-    const Fixed16 centreX = video::ScreenConfig.centreX;
-    const Fixed16 centreY = video::ScreenConfig.centreY;
+    const Fixed16 centreX = core::ScreenConfig.centreX;
+    const Fixed16 centreY = core::ScreenConfig.centreY;
     for (int32_t i = 0; i < Scene.vertexCount; ++i) {
         Vec3& v = Scene.vertices[i];
         v.x = ProjectCoordinate(v.x, v.z, scale, centreX);
@@ -59,6 +59,15 @@ void ProjectSceneWide() { ProjectScene(kWideScale); }
 void ProjectSceneNarrow() { ProjectScene(kNarrowScale); }
 void ProjectAndCollectWide() { ProjectAndCollect(kWideScale); }
 void ProjectAndCollectNarrow() { ProjectAndCollect(kNarrowScale); }
+
+namespace {
+// The screen record holds the projection slots as plain data; the variants
+// are handed to it here, before main, so every SetScreenGeometry finds them.
+const bool projectionsInstalled = [] {
+    core::InstallProjections({ProjectSceneNarrow, ProjectAndCollectNarrow}, {ProjectSceneWide, ProjectAndCollectWide});
+    return true;
+}();
+}  // namespace
 
 namespace {
 // The show's quicksort over [lo, hi], descending. The two sides after a

@@ -23,7 +23,8 @@ void ProjectScene(Fixed16 scale);
 // that face the viewer (clockwise on screen), in face order, with their keys.
 void ProjectAndCollect(Fixed16 scale);
 
-// The variants that SetScreenGeometry installs in ScreenConfig.
+// The variants that SetScreenGeometry puts in the ScreenConfig slots (this
+// file installs them in the screen record at program start).
 void ProjectSceneWide();
 void ProjectSceneNarrow();
 void ProjectAndCollectWide();

@@ -5,7 +5,7 @@
 #include <cstddef>
 
 #include "fx/blit.h"
-#include "video/screen.h"
+#include "core/screen.h"
 
 namespace fx {
 
@@ -40,7 +40,7 @@ inline __m128i BlendBytes(__m128i target, __m128i picture, __m128i level) {
 
 template <bool kDarken>
 void BlitRows(int32_t x, int32_t y, const Image& image, Pixel* target) {
-    const video::ScreenConfigRecord& screen = video::ScreenConfig;
+    const core::ScreenConfigRecord& screen = core::ScreenConfig;
     // The part of the picture that lies inside the target.
     int64_t left = std::max<int64_t>(x, 0), right = std::min<int64_t>(int64_t(x) + image.width, screen.width);
     int64_t top = std::max<int64_t>(y, 0), bottom = std::min<int64_t>(int64_t(y) + image.height, screen.height);

@@ -3,7 +3,7 @@
 #include <cstddef>
 
 #include "fx/blit.h"
-#include "video/screen.h"
+#include "core/screen.h"
 
 namespace fx {
 
@@ -15,7 +15,7 @@ int32_t LevelOf(int32_t level) { return std::max<int32_t>(0, int16_t(uint16_t(le
 // The byte address of element (x, y) of a ScreenConfig-shaped target, or null
 // when the element lies outside it.
 uint8_t* TargetElement(Pixel* target, int64_t x, int64_t y) {
-    const video::ScreenConfigRecord& screen = video::ScreenConfig;
+    const core::ScreenConfigRecord& screen = core::ScreenConfig;
     if (x < 0 || y < 0 || x >= screen.width || y >= screen.height) return nullptr;
     return reinterpret_cast<uint8_t*>(target) + ptrdiff_t(y) * screen.pitch + ptrdiff_t(x) * 4;
 }

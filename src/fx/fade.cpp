@@ -3,7 +3,7 @@
 
 #include <emmintrin.h>
 
-#include "video/screen.h"
+#include "core/screen.h"
 
 namespace fx {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "core/types.h"
-#include "video/screen.h"
+#include "core/screen.h"
 
 namespace fx {
 
@@ -14,7 +14,7 @@ constexpr int32_t kGlowGroupBytes = 16;
 
 // The bytes of a ScreenConfig frame covered by whole groups of the given size.
 inline int32_t WholeGroupBytes(int32_t groupBytes) {
-    int32_t size = video::ScreenConfig.size;
+    int32_t size = core::ScreenConfig.size;
     return size > 0 ? size / groupBytes * groupBytes : 0;
 }
 

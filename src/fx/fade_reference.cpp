@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "fx/fade.h"
-#include "video/screen.h"
+#include "core/screen.h"
 
 namespace fx {
 

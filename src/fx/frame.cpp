@@ -6,12 +6,12 @@
 #include <cstdint>
 #include <cstring>
 
-#include "video/screen.h"
+#include "core/screen.h"
 
 namespace fx {
 
 void CopyFrame(const Pixel* source, Pixel* destination) {
-    int32_t size = video::ScreenConfig.size;
+    int32_t size = core::ScreenConfig.size;
     auto from = reinterpret_cast<uintptr_t>(source);
     auto to = reinterpret_cast<uintptr_t>(destination);
     // A destination inside the source at a higher address sees bytes the copy
@@ -38,7 +38,7 @@ void CopyFrame(const Pixel* source, Pixel* destination) {
 
 void ClearFrame(Pixel* buffer) {
     // Whole 64-byte blocks of zero bytes; the library fill is the widest store there is.
-    int32_t size = video::ScreenConfig.size;
+    int32_t size = core::ScreenConfig.size;
     if (size >= 64) std::memset(buffer, 0, size_t(size / 64) * 64);
 }
 

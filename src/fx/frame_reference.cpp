@@ -3,14 +3,14 @@
 #include <cstring>
 
 #include "fx/frame.h"
-#include "video/screen.h"
+#include "core/screen.h"
 
 namespace fx {
 
 void CopyFrameReference(const Pixel* source, Pixel* destination) {
     const auto* from = reinterpret_cast<const unsigned char*>(source);
     auto* to = reinterpret_cast<unsigned char*>(destination);
-    int32_t blocks = video::ScreenConfig.size / 64;
+    int32_t blocks = core::ScreenConfig.size / 64;
     for (int32_t block = 0; block < blocks; ++block) {
         for (int piece = 0; piece < 8; ++piece) {
             size_t at = size_t(block) * 64 + size_t(piece) * 8;
@@ -23,7 +23,7 @@ void CopyFrameReference(const Pixel* source, Pixel* destination) {
 
 void ClearFrameReference(Pixel* buffer) {
     auto* to = reinterpret_cast<unsigned char*>(buffer);
-    int32_t blocks = video::ScreenConfig.size / 64;
+    int32_t blocks = core::ScreenConfig.size / 64;
     const uint64_t zero = 0;
     for (int32_t block = 0; block < blocks; ++block) {
         for (int piece = 0; piece < 8; ++piece) {

@@ -5,12 +5,12 @@
 #include <cstddef>
 
 #include "fx/blit.h"
-#include "video/screen.h"
+#include "core/screen.h"
 
 namespace fx {
 
 void StampHeight(int32_t x, int32_t y, const int32_t* stamp, int32_t* field) {
-    const video::ScreenConfigRecord& screen = video::ScreenConfig;
+    const core::ScreenConfigRecord& screen = core::ScreenConfig;
     // The part of the block that lies inside the field.
     int64_t left = std::max<int64_t>(x, 0), right = std::min<int64_t>(int64_t(x) + kStampSize, screen.width);
     int64_t top = std::max<int64_t>(y, 0), bottom = std::min<int64_t>(int64_t(y) + kStampSize, screen.height);

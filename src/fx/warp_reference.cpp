@@ -2,12 +2,12 @@
 #include <cstddef>
 
 #include "fx/blit.h"
-#include "video/screen.h"
+#include "core/screen.h"
 
 namespace fx {
 
 void StampHeightReference(int32_t x, int32_t y, const int32_t* stamp, int32_t* field) {
-    const video::ScreenConfigRecord& screen = video::ScreenConfig;
+    const core::ScreenConfigRecord& screen = core::ScreenConfig;
     for (int32_t m = 0; m < kStampSize; ++m) {
         for (int32_t k = 0; k < kStampSize; ++k) {
             int64_t column = int64_t(x) + k, row = int64_t(y) + m;

@@ -8,8 +8,8 @@
 #include "core/archive.h"
 #include "core/errors.h"
 #include "core/system.h"
+#include "core/screen.h"
 #include "image/png_decode.h"
-#include "video/screen.h"
 
 namespace image {
 
@@ -70,8 +70,8 @@ uint8_t* LoadPng(const char* name) {
     if (status == DecodeStatus::kTooLarge) core::FatalError(core::kErrorInternalMemory);
     if (status != DecodeStatus::kDecoded) core::FatalError(core::kErrorIo, name);
 
-    video::Screen.width = int32_t(d.width);
-    video::Screen.height = int32_t(d.height);
+    core::Screen.width = int32_t(d.width);
+    core::Screen.height = int32_t(d.height);
     uint8_t* picture = ConvertRows(&d);
     std::free(d.rows);
     return picture;
@@ -79,8 +79,8 @@ uint8_t* LoadPng(const char* name) {
 
 void LoadImage(const char* name, Image* image) {
     uint8_t* picture = LoadPng(name);
-    int32_t width = video::Screen.width;
-    int32_t height = video::Screen.height;
+    int32_t width = core::Screen.width;
+    int32_t height = core::Screen.height;
     size_t pixels = size_t(width) * size_t(height);
     image->width = width;
     image->height = height;
@@ -91,8 +91,8 @@ void LoadImage(const char* name, Image* image) {
 }
 
 void CopyPictureToFrame(const uint8_t* picture, Pixel* destination) {
-    int32_t width = video::Screen.width;
-    int32_t height = video::Screen.height;
+    int32_t width = core::Screen.width;
+    int32_t height = core::Screen.height;
     for (int32_t y = 0; y < height; ++y) {
         for (int32_t x = 0; x < width; ++x) {
             destination[size_t(y) * kFrameRowPixels + size_t(x)] = WordOf(picture, size_t(y) * width + x);
@@ -104,8 +104,8 @@ namespace {
 // Picture pixel (x, y) to texel (x mod width, y mod height) of a texture whose
 // sides are powers of two.
 void CopyPictureWrapped(const uint8_t* picture, Pixel* destination, int32_t textureWidth, int32_t textureHeight) {
-    int32_t width = video::Screen.width;
-    int32_t height = video::Screen.height;
+    int32_t width = core::Screen.width;
+    int32_t height = core::Screen.height;
     for (int32_t y = 0; y < height; ++y) {
         for (int32_t x = 0; x < width; ++x) {
             size_t texel = size_t(y & (textureHeight - 1)) * textureWidth + (x & (textureWidth - 1));

@@ -16,7 +16,7 @@ constexpr int32_t kSmallTextureSize = 256;
 // blue, green, red per pixel, rows top to bottom without gaps (a decoded
 // picture; release it with std::free). Grey pictures come out as colour ones
 // with the grey byte repeated; alpha is dropped. The size goes to
-// video::Screen.width and height (PictureInfo). Never returns on failure:
+// core::Screen.width and height (PictureInfo). Never returns on failure:
 // ErrorCode 2 with the name for a file that is not a PNG or that libpng
 // rejects, ErrorCode 6 for a picture too large to hold, and for a 16-bit
 // picture two lines on the error output and exit status 1.

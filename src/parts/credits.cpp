@@ -4,7 +4,7 @@
 #include "core/random.h"
 #include "core/timeline.h"
 #include "fx/blit.h"
-#include "video/screen.h"
+#include "core/screen.h"
 
 namespace parts {
 
@@ -80,7 +80,7 @@ void DrawHalfPixelSprite(int32_t x, int32_t y, int32_t width, int32_t height, co
     if (width <= 0 || height <= 0) return;
     uint32_t du = uint32_t((int64_t(picture.width) * 65536) / width);
     uint32_t dv = uint32_t((int64_t(picture.height) * 65536) / height);
-    int32_t rowPixels = video::ScreenConfig.width;
+    int32_t rowPixels = core::ScreenConfig.width;
     int32_t pixelRow = y / 2;
     fx::SpanSetup.count = width;
     fx::SpanSetup.u = 0;
@@ -90,7 +90,7 @@ void DrawHalfPixelSprite(int32_t x, int32_t y, int32_t width, int32_t height, co
     for (int32_t j = 0; j < height; ++j) {
         // The span writes only inside this row of the destination, so a
         // picture larger than its place is cut at the edges of the frame.
-        bool rowInside = pixelRow >= 0 && pixelRow < video::ScreenConfig.height;
+        bool rowInside = pixelRow >= 0 && pixelRow < core::ScreenConfig.height;
         fx::SpanSetup.rowFirst = rowInside ? destination + pixelRow * rowPixels : nullptr;
         fx::SpanSetup.rowLimit = rowInside ? fx::SpanSetup.rowFirst + rowPixels : nullptr;
         uint32_t row = (uint32_t(j) * dv) >> 16;

@@ -13,7 +13,7 @@
 #include "fx/fade.h"
 #include "fx/frame.h"
 #include "image/png.h"
-#include "video/screen.h"
+#include "core/screen.h"
 
 namespace parts {
 
@@ -72,25 +72,25 @@ void DrawPass(std::initializer_list<const Mesh*> meshes, const engine3d::ViewOri
     for (const Mesh* mesh : meshes) AddMesh(*mesh);
     ViewTransform(view, position, roll);
     engine3d::ClipNearPlane(kNearZ);
-    engine3d::DrawScene(video::BackBuffer);
+    engine3d::DrawScene(core::BackBuffer);
 }
 
 void Present(int32_t t) {
-    Pixel* screen = video::Screen.pixels;
+    Pixel* screen = core::Screen.pixels;
     if (t < 300) {
         int32_t level = std::min(128 * t, 32767);
-        fx::FadeToWhite(32767 - level, video::BackBuffer, screen);
+        fx::FadeToWhite(32767 - level, core::BackBuffer, screen);
     } else if (t < 455) {
-        fx::CopyFrame(video::BackBuffer, screen);
+        fx::CopyFrame(core::BackBuffer, screen);
     } else if (t < 480) {
         fx::BlitLevel = 32767;
-        fx::BlitAdd(320 - Flash.width / 2, 240 - Flash.height / 2, Flash, video::BackBuffer);
-        fx::InvertCopy(video::BackBuffer, screen);
+        fx::BlitAdd(320 - Flash.width / 2, 240 - Flash.height / 2, Flash, core::BackBuffer);
+        fx::InvertCopy(core::BackBuffer, screen);
     } else if (t < 4505) {
-        fx::CopyFrame(video::BackBuffer, screen);
+        fx::CopyFrame(core::BackBuffer, screen);
     } else if (t < 4805) {
         int32_t level = std::min(128 * (t - 4505), 32767);
-        fx::ScaleBrightness(32767 - level, video::BackBuffer, screen);
+        fx::ScaleBrightness(32767 - level, core::BackBuffer, screen);
     }
 }
 
@@ -145,15 +145,15 @@ void LoadMorphSceneAssets() {
     Camera.stepsPerSegment = 2;
 
     engine3d::SceneTables tables;
-    tables.bumpTexture = LoadSmallTexture("txtk.png", engine3d::kBumpTextureBytes);
+    tables.bumpTexture = LoadSmallTexture("txtk.png", raster::kBumpTextureBytes);
     engine3d::BuildBumpMap(25.0, 25.0, const_cast<Pixel*>(tables.bumpTexture));
     tables.tiles = LoadSmallTexture("txtl.png", kSmallTextureBytes);
     tables.texture6 = LoadSmallTexture("texture6.png", kSmallTextureBytes);
     tables.texture7 = LoadSmallTexture("texture7.png", kSmallTextureBytes);
     image::LoadImage("short.png", &Flash);
-    auto* lightA = static_cast<Pixel*>(core::AllocChecked(engine3d::kLightMapBytes));
+    auto* lightA = static_cast<Pixel*>(core::AllocChecked(raster::kLightMapBytes));
     engine3d::BuildLightMap(470, 470, 470, 40, 20, lightA);
-    auto* lightB = static_cast<Pixel*>(core::AllocChecked(engine3d::kLightMapBytes));
+    auto* lightB = static_cast<Pixel*>(core::AllocChecked(raster::kLightMapBytes));
     engine3d::BuildLightMap(510, 510, 510, 0, 17, lightB);
     tables.lightMapLit = lightA;
     tables.lightMapBump = lightB;
@@ -164,7 +164,7 @@ void MorphSceneFrame() {
     if (!MorphScene.started) {
         core::TickCount = 0;
         MorphScene.started = true;
-        video::SetScreenGeometry(video::kShowWidth, video::kShowHeight);
+        core::SetScreenGeometry(core::kShowWidth, core::kShowHeight);
         MorphScene.clock = core::TickCount.load();
         return;
     }
@@ -174,7 +174,7 @@ void MorphSceneFrame() {
         engine3d::StepCameraPath(Camera);
         StepMorph();
     }
-    fx::ClearFrame(video::BackBuffer);
+    fx::ClearFrame(core::BackBuffer);
 
     const auto& trig = engine3d::TrigTables;
     AngleUnit roll = trig.sine[(4 * t) & 0x3FFF] / 32;

@@ -16,7 +16,7 @@
 #include "image/png.h"
 #include "parts/credits.h"
 #include "parts/picture_checks.h"
-#include "video/screen.h"
+#include "core/screen.h"
 
 namespace parts {
 
@@ -27,8 +27,8 @@ int32_t* RippleStamp = nullptr;
 
 namespace {
 
-constexpr int32_t kWidth = video::kShowWidth;
-constexpr int32_t kHeight = video::kShowHeight;
+constexpr int32_t kWidth = core::kShowWidth;
+constexpr int32_t kHeight = core::kShowHeight;
 constexpr int32_t kWarpTextureWidth = 1024;
 constexpr int32_t kWarpTextureHeight = 512;
 constexpr int32_t kStampSize = 256;
@@ -72,11 +72,11 @@ void CaptionCentre(int screen, int32_t s, int32_t* x, int32_t* y) {
 // The angle of a term v / P of a full turn, in AngleUnit.
 int32_t TermAngle(int32_t v, int32_t period) { return (16384 * v / period) & 0x3FFF; }
 
-void Warp() { fx::DisplacementLookup(WarpHeight, WarpTexture, video::BackBuffer); }
-void Present() { fx::CopyFrame(video::BackBuffer, video::Screen.pixels); }
+void Warp() { fx::DisplacementLookup(WarpHeight, WarpTexture, core::BackBuffer); }
+void Present() { fx::CopyFrame(core::BackBuffer, core::Screen.pixels); }
 
 void DrawCentredDarken(const Image& picture) {
-    fx::BlitDarken(kWidth / 2 - picture.width / 2, kHeight / 2 - picture.height / 2, picture, video::BackBuffer);
+    fx::BlitDarken(kWidth / 2 - picture.width / 2, kHeight / 2 - picture.height / 2, picture, core::BackBuffer);
 }
 
 void CreditFrame(int screen, int32_t t) {
@@ -87,8 +87,8 @@ void CreditFrame(int screen, int32_t t) {
     // The overlay and the caption read the BlitLevel the group left on the
     // previous frame, so they follow its fade one frame behind.
     DrawCentredDarken(CreditOverlay);
-    DrawZoomCaption(captionX, captionY, group.caption, video::BackBuffer);
-    DrawCreditGroup(credit.groupX, credit.groupY, Opening.openingLevel, group, video::BackBuffer);
+    DrawZoomCaption(captionX, captionY, group.caption, core::BackBuffer);
+    DrawCreditGroup(credit.groupX, credit.groupY, Opening.openingLevel, group, core::BackBuffer);
     Present();
 }
 
@@ -116,19 +116,19 @@ void DrawTimeline(int32_t t) {
     int32_t& level = Opening.openingLevel;
     if (t < 400) {
         level = std::min(128 * t, 32767);
-        fx::ScaleBrightness(level, Flat1, video::Screen.pixels);
+        fx::ScaleBrightness(level, Flat1, core::Screen.pixels);
     } else if (t < 950) {
         level = 512 * (t - 400);
         if (level <= 32767) {
-            fx::LightenCrossFade(level, Flat1, Flat2, video::Screen.pixels);
+            fx::LightenCrossFade(level, Flat1, Flat2, core::Screen.pixels);
         } else {
             level = std::min(512 * (t - 400) - 32767, 32767);
-            fx::FadeToWhite(level, Flat2, video::Screen.pixels);
+            fx::FadeToWhite(level, Flat2, core::Screen.pixels);
         }
     } else if (t < 2733) {
         Opening.glowLevel = std::min(3 * (t - 950), 65536);
         Warp();
-        fx::AddGlowPlane(Opening.glowLevel, video::BackBuffer, video::Screen.pixels);
+        fx::AddGlowPlane(Opening.glowLevel, core::BackBuffer, core::Screen.pixels);
     } else if (t < 3333) {
         Warp();
         level = std::min(64 * (t - 2733), 32767);
@@ -158,7 +158,7 @@ void DrawTimeline(int32_t t) {
     } else if (t < kOpeningLength) {
         level = std::min(300 * (t - 6843), 32767);
         Warp();
-        fx::FadeToWhite(level, video::BackBuffer, video::Screen.pixels);
+        fx::FadeToWhite(level, core::BackBuffer, core::Screen.pixels);
     }
 }
 
@@ -216,7 +216,7 @@ void BuildGlowPlane(int32_t* plane) {
 }
 
 void LoadOpeningAssets() {
-    int32_t* glow = reinterpret_cast<int32_t*>(video::GlowPlane());
+    int32_t* glow = reinterpret_cast<int32_t*>(core::GlowPlane());
     LoadFullScreenPicture("gleb1.png", reinterpret_cast<Pixel*>(glow));
     BuildGlowPlane(glow);
 
@@ -243,16 +243,16 @@ void LoadOpeningAssets() {
     }
     std::free(background);
 
-    WarpHeight = static_cast<int32_t*>(core::AllocChecked(uint32_t(video::ScreenConfig.size)));
+    WarpHeight = static_cast<int32_t*>(core::AllocChecked(uint32_t(core::ScreenConfig.size)));
     BuildWarpHeight(WarpHeight);
     RippleStamp = static_cast<int32_t*>(core::AllocChecked(kStampSize * kStampSize * 4));
     BuildRippleStamp(RippleStamp);
 
     image::LoadImage("mo01sth.png", &CreditOverlay);
 
-    Flat1 = static_cast<Pixel*>(core::AllocChecked(uint32_t(video::ScreenConfig.size)));
+    Flat1 = static_cast<Pixel*>(core::AllocChecked(uint32_t(core::ScreenConfig.size)));
     LoadFullScreenPicture("flat1.png", Flat1);
-    Flat2 = static_cast<Pixel*>(core::AllocChecked(uint32_t(video::ScreenConfig.size)));
+    Flat2 = static_cast<Pixel*>(core::AllocChecked(uint32_t(core::ScreenConfig.size)));
     LoadFullScreenPicture("flat2.png", Flat2);
 }
 
@@ -260,7 +260,7 @@ void OpeningFrame() {
     if (!Opening.started) {
         core::TickCount = 0;
         Opening.started = true;
-        video::SetScreenGeometry(kWidth, kHeight);
+        core::SetScreenGeometry(kWidth, kHeight);
         Opening.rippleClock = 0;
         for (CreditGroup& group : CreditGroups) {
             int32_t r1 = core::NextRandom();

@@ -5,13 +5,13 @@
 
 #include "core/errors.h"
 #include "image/png.h"
-#include "video/screen.h"
+#include "core/screen.h"
 
 namespace parts {
 
 void LoadFullScreenPicture(const char* name, Pixel* destination) {
     uint8_t* picture = image::LoadPng(name);
-    if (video::Screen.width != video::kShowWidth || video::Screen.height != video::kShowHeight) {
+    if (core::Screen.width != core::kShowWidth || core::Screen.height != core::kShowHeight) {
         std::free(picture);
         core::FatalError(core::kErrorIo, name);
     }

@@ -11,7 +11,7 @@
 #include "fx/frame.h"
 #include "image/png.h"
 #include "parts/picture_checks.h"
-#include "video/screen.h"
+#include "core/screen.h"
 
 namespace parts {
 
@@ -32,7 +32,7 @@ Pixel* ThanksBackground = nullptr;
 int32_t Jitter(uint32_t spread) { return int32_t((2 * spread * uint32_t(core::NextRandom())) / 32767u) - int32_t(spread); }
 
 void DrawCentred(const Image& picture, int32_t x, int32_t y) {
-    fx::BlitAdd(x - picture.width / 2, y - picture.height / 2, picture, video::BackBuffer);
+    fx::BlitAdd(x - picture.width / 2, y - picture.height / 2, picture, core::BackBuffer);
 }
 
 void DrawSprites(int32_t t) {
@@ -52,36 +52,36 @@ void DrawSprites(int32_t t) {
 
 void Present(int32_t t) {
     int32_t& level = Thanks.level;
-    Pixel* screen = video::Screen.pixels;
+    Pixel* screen = core::Screen.pixels;
     if (t < 300) {
         level = std::min(256 * t, 32767);
         fx::BlitLevel = 32767;
-        fx::ScaleBrightness(level, video::BackBuffer, screen);
+        fx::ScaleBrightness(level, core::BackBuffer, screen);
     } else if (t < 800) {
         fx::BlitLevel = 32767;
-        fx::CopyFrame(video::BackBuffer, screen);
+        fx::CopyFrame(core::BackBuffer, screen);
     } else if (t < 1100) {
         level = std::min(256 * (t - 800), 32767);
         fx::BlitLevel = 32767 - level;
-        fx::CopyFrame(video::BackBuffer, screen);
+        fx::CopyFrame(core::BackBuffer, screen);
     } else if (t < 1400) {
         level = std::min(256 * (t - 1100), 32767);
         fx::BlitLevel = level;
-        fx::CopyFrame(video::BackBuffer, screen);
+        fx::CopyFrame(core::BackBuffer, screen);
     } else if (t < 1700) {
         fx::BlitLevel = 32767;
-        fx::CopyFrame(video::BackBuffer, screen);
+        fx::CopyFrame(core::BackBuffer, screen);
     } else if (t < 2000) {
         level = std::min(256 * (t - 1700), 32767);
         fx::BlitLevel = 32767 - level;
-        fx::CopyFrame(video::BackBuffer, screen);
+        fx::CopyFrame(core::BackBuffer, screen);
     } else if (t < 2600) {
         fx::BlitLevel = 32767;
-        fx::CopyFrame(video::BackBuffer, screen);
+        fx::CopyFrame(core::BackBuffer, screen);
     } else if (t < 2900) {
         fx::BlitLevel = 32767;
         level = std::min(256 * (t - 2600), 32767);
-        fx::ScaleBrightness(32767 - level, video::BackBuffer, screen);
+        fx::ScaleBrightness(32767 - level, core::BackBuffer, screen);
     }
 }
 
@@ -119,7 +119,7 @@ void LoadThanksAssets() {
     for (int v = 0; v < kVariants; ++v) image::LoadImage(hungryNames[v], &Hungry[v]);
     image::LoadImage("thanx2.png", &Emblem);
 
-    ThanksBackground = static_cast<Pixel*>(core::AllocChecked(uint32_t(video::ScreenConfig.size)));
+    ThanksBackground = static_cast<Pixel*>(core::AllocChecked(uint32_t(core::ScreenConfig.size)));
     LoadFullScreenPicture("thanxtlo.png", ThanksBackground);
     fx::ScaleBrightness(8192, ThanksBackground, ThanksBackground);
 }
@@ -128,14 +128,14 @@ void ThanksFrame() {
     if (!Thanks.started) {
         core::TickCount = 0;
         Thanks.started = true;
-        video::SetScreenGeometry(video::kShowWidth, video::kShowHeight);
+        core::SetScreenGeometry(core::kShowWidth, core::kShowHeight);
         Thanks.poseClock = core::TickCount.load();
         Thanks.jitterClock = core::TickCount.load();
         return;
     }
     int32_t t = core::TickCount.load();
     AdvanceThanksClocks(t);
-    fx::CopyFrame(ThanksBackground, video::BackBuffer);
+    fx::CopyFrame(ThanksBackground, core::BackBuffer);
     // Sprites use the BlitLevel the previous frame's presentation left.
     DrawSprites(t);
     Present(t);

@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "engine3d/lightmap.h"
+#include "raster/texture_layout.h"
 #include "raster/fixed16_ops.h"
-#include "video/screen.h"
+#include "core/screen.h"
 
 namespace raster {
 
@@ -137,8 +137,8 @@ struct Walk {
 // Rows row .. row + count - 1; false when the triangle ended at the bottom of the target.
 template <class SpanRule>
 bool WalkRows(Walk& walk, int32_t& row, int32_t count, const SpanRule& span) {
-    const int32_t width = video::ScreenConfig.width;
-    const int32_t height = video::ScreenConfig.height;
+    const int32_t width = core::ScreenConfig.width;
+    const int32_t height = core::ScreenConfig.height;
     if (row < 0 && count > 0) {
         const int32_t hidden = count < -row ? count : -row;
         walk.Skip(hidden);
@@ -159,7 +159,7 @@ bool WalkRows(Walk& walk, int32_t& row, int32_t count, const SpanRule& span) {
         const int32_t last = right > width - 1 ? width - 1 : right;
         if (last < first) continue;
         Pixel* line = reinterpret_cast<Pixel*>(reinterpret_cast<uint8_t*>(span.target) +
-                                               int64_t(row) * video::ScreenConfig.pitch);
+                                               int64_t(row) * core::ScreenConfig.pitch);
         span.rule(line + first, last - first + 1, values, walk.gradient);
     }
     return true;
@@ -173,8 +173,8 @@ struct SpanTarget {
 
 template <class Rule>
 void FillTriangle(TriangleSetup& setup, const Rule& rule) {
-    const int32_t width = video::ScreenConfig.width;
-    const int32_t height = video::ScreenConfig.height;
+    const int32_t width = core::ScreenConfig.width;
+    const int32_t height = core::ScreenConfig.height;
     SetupVertex* vertex = setup.vertex;
 
     // Horizontal rejection, in the order received.
@@ -242,13 +242,13 @@ void FillTriangle(TriangleSetup& setup, const Rule& rule) {
 }  // namespace
 
 void FillLitTriangle(TriangleSetup& setup) {
-    const LitSpan rule{setup.texture, setup.lightMap, setup.lightMap + engine3d::kLightPlaneWords};
+    const LitSpan rule{setup.texture, setup.lightMap, setup.lightMap + raster::kLightPlaneWords};
     FillTriangle(setup, rule);
 }
 
 void FillBumpTriangle(TriangleSetup& setup) {
-    const BumpSpan rule{setup.texture, engine3d::BumpSlopes(setup.texture), setup.lightMap,
-                        setup.lightMap + engine3d::kLightPlaneWords};
+    const BumpSpan rule{setup.texture, raster::BumpSlopes(setup.texture), setup.lightMap,
+                        setup.lightMap + raster::kLightPlaneWords};
     FillTriangle(setup, rule);
 }
 

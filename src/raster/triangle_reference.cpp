@@ -2,10 +2,10 @@
 // fillers must give the same bytes.
 #include <utility>
 
-#include "engine3d/lightmap.h"
+#include "raster/texture_layout.h"
 #include "raster/fixed16_ops.h"
 #include "raster/triangle.h"
-#include "video/screen.h"
+#include "core/screen.h"
 
 namespace raster {
 
@@ -61,16 +61,16 @@ int32_t IndexOf(Fixed16 column, Fixed16 row) {
 Pixel PixelColour(const TriangleSetup& setup, bool bump, const Values& a) {
     const int32_t ti = IndexOf(a[0], a[1]);
     int32_t li = IndexOf(a[2], a[3]);
-    if (bump) li = (li + engine3d::BumpSlopes(setup.texture)[ti]) & 0xFFFF;
+    if (bump) li = (li + raster::BumpSlopes(setup.texture)[ti]) & 0xFFFF;
     const Pixel* lightAdd = setup.lightMap;
-    const Pixel* lightSub = setup.lightMap + engine3d::kLightPlaneWords;
+    const Pixel* lightSub = setup.lightMap + raster::kLightPlaneWords;
     return AddThenSubtractSaturated(setup.texture[ti], lightAdd[li], lightSub[li]);
 }
 
 // Step 12: the span of one row, pixels floor(xl) + 1 to floor(xr), clipped to the target.
 void DrawSpan(const TriangleSetup& setup, bool bump, int32_t row, Fixed16 xl, Fixed16 xr, const Values& aL,
               const Values& gradient) {
-    const int32_t width = video::ScreenConfig.width;
+    const int32_t width = core::ScreenConfig.width;
     const int32_t left = FixedFloor(xl);
     const int32_t right = FixedFloor(xr);
     if (right == left || right < 0 || left + 1 >= width) return;
@@ -84,7 +84,7 @@ void DrawSpan(const TriangleSetup& setup, bool bump, int32_t row, Fixed16 xl, Fi
     const int32_t last = right > width - 1 ? width - 1 : right;
     if (last - first + 1 <= 0) return;
     Pixel* line = reinterpret_cast<Pixel*>(reinterpret_cast<uint8_t*>(setup.target) +
-                                           int64_t(row) * video::ScreenConfig.pitch);
+                                           int64_t(row) * core::ScreenConfig.pitch);
     for (int32_t x = first; x <= last; ++x) {
         for (int i = 0; i < kValues; ++i) span[i] = WrapAdd(span[i], gradient[i]);
         line[x] = PixelColour(setup, bump, span);
@@ -114,8 +114,8 @@ LeftEdge StartLeftEdge(const SetupVertex& top, Fixed16 pre, const EdgeSlopes& sl
 }
 
 void FillTriangleReference(TriangleSetup& setup, bool bump) {
-    const int32_t width = video::ScreenConfig.width;
-    const int32_t height = video::ScreenConfig.height;
+    const int32_t width = core::ScreenConfig.width;
+    const int32_t height = core::ScreenConfig.height;
     SetupVertex* vertex = setup.vertex;
 
     // 1. Horizontal rejection, in the order received.

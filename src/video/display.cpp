@@ -1,28 +1,27 @@
 // The show's display mode: a 640 x 480 window of 0x00RRGGBB pixels, and the way back to the console.
 #include "video/display.h"
 
-#include <csignal>
 #include <cstring>
 #include <string>
 
 #include "core/errors.h"
 #include "core/system.h"
-#include "video/keyboard.h"
-#include "video/screen.h"
-#include "video/window.h"
+#include "core/screen.h"
+#include "video/display_backend.h"
 
 namespace video {
 
 namespace {
 // The frame buffer of the show's mode, like the adapter's memory: always there.
-alignas(64) Pixel frameMemory[kShowWidth * kShowHeight];
+alignas(64) Pixel frameMemory[core::kShowWidth * core::kShowHeight];
 Pixel* FrameBufferMapping = nullptr;
-bool offscreen = false;
-bool windowOpen = false;
+const DisplayBackend* backend = nullptr;
+// The back end that SetVesaMode opened, until the mode closes.
+const DisplayBackend* shown = nullptr;
 
 void ReleaseMapping() {
-    if (windowOpen) CloseWindow();
-    windowOpen = false;
+    if (shown) shown->close();
+    shown = nullptr;
 }
 
 [[noreturn]] void NoDisplay(const std::string& reason) {
@@ -33,12 +32,10 @@ void ReleaseMapping() {
 void QueryVesaMode(int32_t mode) {
     if (mode != kShowMode) NoDisplay("mode " + std::to_string(mode) + " is not offered");
 }
-
-void OnSignal(int) { RequestEscape(); }
 }  // namespace
 
 void SetBiosMode(int32_t mode) {
-    Screen.pixels = nullptr;  // no picture memory outside the show's mode
+    core::Screen.pixels = nullptr;  // no picture memory outside the show's mode
     core::RemoveCleanup(RestoreTextMode);
     if (mode > kTextMode) core::PushCleanup(RestoreTextMode);
 }
@@ -53,13 +50,12 @@ void SetVesaMode(int32_t mode) {
         FrameBufferMapping = nullptr;
     }
     QueryVesaMode(mode);
-    if (!offscreen) {
-        std::string reason;
-        if (!OpenWindow(reason)) NoDisplay(reason);
-        windowOpen = true;
-    }
+    if (!backend) NoDisplay("no display chosen");
+    std::string reason;
+    if (!backend->open(reason)) NoDisplay(reason);
+    shown = backend;
     std::memset(frameMemory, 0, sizeof frameMemory);
-    FrameBufferMapping = Screen.pixels = frameMemory;
+    FrameBufferMapping = core::Screen.pixels = frameMemory;
 }
 
 void CloseVesaMode() {
@@ -70,24 +66,12 @@ void CloseVesaMode() {
 }
 
 void PresentScreen() {
-    if (windowOpen && Screen.pixels) PresentWindow(Screen.pixels);
+    if (shown && core::Screen.pixels) shown->present(core::Screen.pixels);
 }
 
 void PollKeys() {
-    if (windowOpen) PumpWindowEvents();
+    if (shown) shown->pumpEvents();
 }
 
-void UseOffscreenDisplay(bool on) { offscreen = on; }
-
-void InstallSignalHandlers() {
-    LeaveSignalsToShow();
-    struct sigaction action;
-    std::memset(&action, 0, sizeof action);
-    action.sa_handler = OnSignal;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGHUP, &action, nullptr);  // a closed terminal or a dropped SSH session
-}
-
+void UseDisplay(const DisplayBackend& display) { backend = &display; }
 }  // namespace video

@@ -19,13 +19,15 @@ void SetVesaMode(int32_t mode);
 // CleanupStack handler, also called by EndShow: closes the display, back to text mode.
 void CloseVesaMode();
 
-// Shows Screen.pixels in the window; LoopStep calls it after every FrameFunction.
+// Shows Screen.pixels on the display; LoopStep calls it after every FrameFunction.
 void PresentScreen();
+// Fills the key queue from the display's events (nothing while no mode is set).
+void PollKeys();
 
-// The offline renderer: the same frame buffer, no window, no events
-// (false: the window again, as the show has it).
-void UseOffscreenDisplay(bool on = true);
-// SIGINT and SIGTERM end the show through EndShow, as Escape does.
-void InstallSignalHandlers();
+struct DisplayBackend;
+// The display that the next SetVesaMode opens (video/display_backend.h); the
+// show's platform choice calls it once. With none, SetVesaMode fails as a
+// missing display does.
+void UseDisplay(const DisplayBackend& display);
 
 }  // namespace video

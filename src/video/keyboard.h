@@ -5,8 +5,6 @@ namespace video {
 
 constexpr int kEscape = 27;
 
-// Fills the queue from the window's events (nothing without a window).
-void PollKeys();
 bool KeyWaiting();
 // The oldest character; call only when KeyWaiting().
 int ReadKey();

@@ -10,10 +10,12 @@
 
 #include "audio/sound_service.h"
 #include "audio/soundtrack.h"
+#include "audio/virtual_clock.h"
 #include "common/archive_pack.h"
 #include "common/mp3_encode.h"
 #include "core/errors.h"
 #include "core/system.h"
+#include "show/platform.h"
 #include "support/subprocess.h"
 
 namespace {
@@ -38,7 +40,7 @@ void RecordBlock(const void* data, uint32_t bytes, uint64_t) {
 // drains 176400 / framesPerSecond bytes.
 void StartVirtualSound(int32_t framesPerSecond) {
     core::ResetCleanupStackForTest(true);
-    audio::UseVirtualClock(framesPerSecond, RecordBlock);
+    show::UseVirtualPlatform(framesPerSecond, RecordBlock);
     audio::PumpStep = ProbeStep;
     audio::SoundStart();
     audio::AdvanceVirtualClock();
@@ -80,7 +82,7 @@ TEST(VirtualClock, TicksAndDrainFollowTheFrameCount) {
     static int ticks = 0;
     for (int32_t fps : {1, 7, 60, 100, 1000}) {
         core::ResetCleanupStackForTest(true);
-        audio::UseVirtualClock(fps, nullptr);
+        show::UseVirtualPlatform(fps, nullptr);
         audio::SoundStart();
         ticks = 0;
         audio::SetTimerCallbacks(100000, false, [] { ++ticks; });
@@ -206,7 +208,7 @@ TEST(SoundFatal, PrintsTheSoundSystemsMessagesAndEndsWith255) {
     for (const Case& c : cases) {
         auto result = RunInChild([&] {
             core::SystemStart();
-            audio::UseVirtualClock(60, nullptr);
+            show::UseVirtualPlatform(60, nullptr);
             c.failure();
             audio::SoundFatal();
         });
@@ -218,7 +220,7 @@ TEST(SoundFatal, PrintsTheSoundSystemsMessagesAndEndsWith255) {
 TEST(SoundFatal, FailureInsideTheExitPathStillEndsWith255) {
     auto result = RunInChild([] {
         core::SystemStart();
-        audio::UseVirtualClock(60, nullptr);
+        show::UseVirtualPlatform(60, nullptr);
         audio::SoundStart();
         audio::StopBackgroundPlay();  // SoundStop will fail at the end
         core::EndProgram(0);
@@ -233,7 +235,7 @@ TEST(RealTimeSound, StreamDrainsAndTimerTicksUntilClosed) {
     for (const char* driver : {"dummy", "no-such-driver"}) {
         auto result = RunInChild([driver] {
             setenv("SDL_AUDIODRIVER", driver, 1);
-            audio::UseRealClock();
+            show::UseRealTimePlatform();
             core::SystemStart();
             audio::SoundStart();
             static std::atomic<int> ticks{0};

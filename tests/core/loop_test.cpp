@@ -10,14 +10,15 @@
 
 #include "common/archive_pack.h"
 #include "core/archive.h"
-#include "core/show.h"
+#include "show/loop.h"
+#include "show/platform.h"
 #include "engine3d/engine.h"
-#include "core/startup.h"
+#include "parts/runtime.h"
 #include "core/system.h"
 #include "core/timeline.h"
 #include "video/display.h"
 #include "video/keyboard.h"
-#include "video/screen.h"
+#include "core/screen.h"
 #include "support/subprocess.h"
 
 namespace {
@@ -32,13 +33,13 @@ const std::string kExitText = "\r\n  the end\r\n";
 void ShowIn(const std::string& folder) {
     if (chdir(folder.c_str()) != 0) _exit(99);
     core::SystemStart();
-    video::SetScreenGeometry(640, 480);
-    video::BackBuffer = new Pixel[2 * 640 * 480]();
-    video::UseOffscreenDisplay();
+    core::SetScreenGeometry(640, 480);
+    core::BackBuffer = new Pixel[2 * 640 * 480]();
+    show::UseVirtualPlatform(60, nullptr);
     video::SetVesaMode(video::kShowMode);
-    core::LoopHooks hooks;
+    show::LoopHooks hooks;
     hooks.frameEntered = [](int32_t part, int32_t tick) { std::printf("[%d,%d]", part, tick); };
-    core::SetLoopHooks(hooks);
+    show::SetLoopHooks(hooks);
 }
 
 TEST(LoopStep, ReadsOneKeyPerStepAndOnlyEscapeEnds) {
@@ -47,7 +48,7 @@ TEST(LoopStep, ReadsOneKeyPerStepAndOnlyEscapeEnds) {
     auto result = RunInChild([&] {
         ShowIn(folder.path());
         for (int key : {int('a'), 0, 59, video::kEscape, int('b')}) video::PushKey(key);
-        for (int step = 0; step < 6; ++step) core::LoopStep();
+        for (int step = 0; step < 6; ++step) show::LoopStep();
         std::fputs("not ended", stdout);
     });
     EXPECT_EQ(result.status, 0);
@@ -59,10 +60,10 @@ TEST(LoopStep, EscapeRequestedBySignalJumpsTheQueue) {
     toolkit::WriteFile(folder / "quendral.asc", std::vector<uint8_t>(kExitText.begin(), kExitText.end()));
     auto result = RunInChild([&] {
         ShowIn(folder.path());
-        video::InstallSignalHandlers();
+        show::InstallSignalHandlers();
         video::PushKey('a');
         raise(SIGTERM);
-        core::LoopStep();
+        show::LoopStep();
         std::fputs("not ended", stdout);
     });
     EXPECT_EQ(result.status, 0);
@@ -92,17 +93,17 @@ TEST(PartSequence, HandsOverWithTheLeftoverTicks) {
     };
     auto result = RunInChild([&] {
         ShowIn(folder.path());
-        core::SetLoopHooks({});
+        show::SetLoopHooks({});
         core::ArchiveName = "morva.dat";
         core::LoadArchiveDirectory();
         engine3d::InitEngine();
-        core::LoadPartAssets();
+        parts::LoadPartAssets();
         for (const Step& s : steps) {
             core::TickCount.store(s.tickBefore);
-            core::LoopStep();
+            show::LoopStep();
             std::printf("%d:%d ", core::PartIndex.load(), core::TickCount.load());
         }
-        core::LoopStep();  // part 4 ends the show
+        show::LoopStep();  // part 4 ends the show
         std::fputs("not ended", stdout);
     });
     std::string expected;
@@ -126,12 +127,12 @@ TEST(EndShow, PrintsTheExitTextAsStoredThenRunsWhatIsLeft) {
         toolkit::WriteFile(folder / "quendral.asc", std::vector<uint8_t>(c.stored.begin(), c.stored.end()));
         auto result = RunInChild([&] {
             ShowIn(folder.path());
-            core::SetLoopHooks({});
+            show::SetLoopHooks({});
             // Pushed before the display, as SoundStop is: runs after the text.
             core::RemoveCleanup(video::CloseVesaMode);
             core::PushCleanup([] { std::fputs("[sound stopped]", stdout); });
             core::PushCleanup(video::CloseVesaMode);
-            core::EndShow();
+            show::EndShow();
         });
         EXPECT_EQ(result.out, c.printed + "[sound stopped]") << c.what;
         EXPECT_EQ(result.status, 0) << c.what;
@@ -143,7 +144,7 @@ TEST(EndShow, MissingExitTextIsAnIoErrorAfterTheCleanup) {
     auto result = RunInChild([&] {
         ShowIn(folder.path());
         core::PushCleanup([] { std::fputs("[sound stopped]", stdout); });
-        core::EndShow();
+        show::EndShow();
     });
     EXPECT_EQ(result.out, "[sound stopped]I/O error. (quendral.asc)\n");
     EXPECT_EQ(result.status, 0);

@@ -218,9 +218,9 @@ TEST_F(DrawTest, SmallSceneThroughTheWholeFrame) {
     EXPECT_EQ(Scene.faceMapping[4].vC, Fx(16.0));
 
     // Full-size tables: a patterned texture and the show's two light maps.
-    std::vector<Pixel> bump(kBumpTextureBytes / 4), texture(kTextureWords), lit(kLightMapBytes / 4),
-        bumpLight(kLightMapBytes / 4);
-    for (uint32_t i = 0; i < kTextureWords; ++i) texture[i] = bump[i] = (i * 2654435761u) & 0x00FFFFFF;
+    std::vector<Pixel> bump(raster::kBumpTextureBytes / 4), texture(raster::kTextureWords), lit(raster::kLightMapBytes / 4),
+        bumpLight(raster::kLightMapBytes / 4);
+    for (uint32_t i = 0; i < raster::kTextureWords; ++i) texture[i] = bump[i] = (i * 2654435761u) & 0x00FFFFFF;
     BuildBumpMap(25.0, 25.0, bump.data());
     BuildLightMap(470, 470, 470, 40, 20, lit.data());
     BuildLightMap(510, 510, 510, 0, 17, bumpLight.data());
@@ -231,7 +231,7 @@ TEST_F(DrawTest, SmallSceneThroughTheWholeFrame) {
     tables.lightMapLit = lit.data();
     SetSceneTables(tables);
 
-    std::vector<Pixel> frame(size_t(video::ScreenConfig.size / 4), 0x123456);
+    std::vector<Pixel> frame(size_t(core::ScreenConfig.size / 4), 0x123456);
     DrawScene(frame.data());
     // The square and the clipped spike cover the middle; pixels that no
     // face covers keep what the target held.

@@ -6,7 +6,7 @@
 
 #include "core/errors.h"
 #include "engine3d/engine.h"
-#include "video/screen.h"
+#include "core/screen.h"
 
 namespace engine3d_test {
 
@@ -19,11 +19,11 @@ struct ProgramEnded {
 inline void EnsureEngine() {
     static bool ready = false;
     if (!ready) {
-        video::SetScreenGeometry(640, 480);
+        core::SetScreenGeometry(640, 480);
         engine3d::InitEngine();
         ready = true;
     }
-    video::SetScreenGeometry(640, 480);
+    core::SetScreenGeometry(640, 480);
     engine3d::ResetScene();
     engine3d::Scene.cullBackFaces = true;
 }

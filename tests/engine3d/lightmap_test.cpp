@@ -9,14 +9,14 @@
 
 namespace {
 
-using engine3d::kLightPlaneWords;
+using raster::kLightPlaneWords;
 
 struct LightParameters {
     int32_t red, green, blue, base, radius;
 };
 
 std::vector<Pixel> LightMapOf(const LightParameters& p) {
-    std::vector<Pixel> map(engine3d::kLightMapBytes / 4, 0xA5A5A5A5);
+    std::vector<Pixel> map(raster::kLightMapBytes / 4, 0xA5A5A5A5);
     engine3d::BuildLightMap(p.red, p.green, p.blue, p.base, p.radius, map.data());
     return map;
 }
@@ -69,12 +69,12 @@ TEST(BuildLightMap, RadiusZeroIsAPointLight) {
     EXPECT_EQ(map[kLightPlaneWords + 128 * 256 + 129], 0x009B9B9Bu);  // 100: subtract 155
 }
 
-std::vector<Pixel> BumpTexture() { return std::vector<Pixel>(engine3d::kBumpTextureBytes / 4, 0); }
+std::vector<Pixel> BumpTexture() { return std::vector<Pixel>(raster::kBumpTextureBytes / 4, 0); }
 
 TEST(BuildHeightField, HeightsOfTheShowsField) {
     std::vector<Pixel> texture = BumpTexture();
     engine3d::BuildHeightField(25.0, 25.0, texture.data());
-    const uint16_t* words = engine3d::BumpSlopes(texture.data());
+    const uint16_t* words = raster::BumpSlopes(texture.data());
     struct Case {
         int32_t y, x, height;
     } cases[] = {{0, 0, 128}, {1, 1, 135}, {6, 6, 255}, {6, 19, 0}, {19, 19, 255}, {0, 200, 128}, {77, 0, 128}};
@@ -92,8 +92,8 @@ TEST(BuildHeightField, HeightsOfTheShowsField) {
 
 TEST(BuildBumpMap, IsTheHeightFieldConvertedToSlopes) {
     std::vector<Pixel> texture = BumpTexture();
-    for (size_t i = 0; i < engine3d::kTextureWords; ++i) texture[i] = Pixel(i * 2654435761u);
-    const std::vector<Pixel> texels(texture.begin(), texture.begin() + engine3d::kTextureWords);
+    for (size_t i = 0; i < raster::kTextureWords; ++i) texture[i] = Pixel(i * 2654435761u);
+    const std::vector<Pixel> texels(texture.begin(), texture.begin() + raster::kTextureWords);
     std::vector<Pixel> expected = texture;
     engine3d::BuildHeightField(25.0, 25.0, expected.data());
     engine3d::HeightToSlopes(expected.data());
@@ -106,8 +106,8 @@ TEST(BuildBumpMap, IsTheHeightFieldConvertedToSlopes) {
     // first word (low byte 0) and gets dx = -128; dy is the row 1 height minus 128.
     std::vector<Pixel> heights = BumpTexture();
     engine3d::BuildHeightField(25.0, 25.0, heights.data());
-    const uint16_t* h = engine3d::BumpSlopes(heights.data());
-    const uint16_t* slopes = engine3d::BumpSlopes(texture.data());
+    const uint16_t* h = raster::BumpSlopes(heights.data());
+    const uint16_t* slopes = raster::BumpSlopes(texture.data());
     for (int32_t x = 0; x < 256; ++x) {
         const int32_t dx = x == 255 ? -128 : 0;
         const int32_t dy = (h[256 + x] & 0xFF) - 128;
@@ -117,8 +117,8 @@ TEST(BuildBumpMap, IsTheHeightFieldConvertedToSlopes) {
 
 TEST(HeightToSlopes, SlopeWordsAndTheInPlaceWrap) {
     std::vector<Pixel> texture = BumpTexture();
-    uint16_t* words = engine3d::BumpSlopes(texture.data());
-    for (size_t i = 0; i < engine3d::kTextureWords; ++i) words[i] = 0xAB07;  // height 7, high byte ignored
+    uint16_t* words = raster::BumpSlopes(texture.data());
+    for (size_t i = 0; i < raster::kTextureWords; ++i) words[i] = 0xAB07;  // height 7, high byte ignored
     words[10 * 256 + 10] = 8;                                                // neighbours 1 lower
     words[20 * 256 + 20] = 9;                                                // 2 above its right neighbour ...
     words[21 * 256 + 20] = 40;                                               // ... and 31 below its lower one

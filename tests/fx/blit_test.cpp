@@ -7,20 +7,20 @@
 #include <vector>
 
 #include "fx/blit.h"
-#include "video/screen.h"
+#include "core/screen.h"
 
 namespace {
 
 // Gives ScreenConfig the size of a test target and puts the old record back.
 class ScopedGeometry {
 public:
-    ScopedGeometry(int32_t width, int32_t height) : saved_(video::ScreenConfig) {
-        video::SetScreenGeometry(width, height);
+    ScopedGeometry(int32_t width, int32_t height) : saved_(core::ScreenConfig) {
+        core::SetScreenGeometry(width, height);
     }
-    ~ScopedGeometry() { video::ScreenConfig = saved_; }
+    ~ScopedGeometry() { core::ScreenConfig = saved_; }
 
 private:
-    video::ScreenConfigRecord saved_;
+    core::ScreenConfigRecord saved_;
 };
 
 std::vector<Pixel> RandomPixels(size_t count, std::mt19937& random) {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "fx/fade.h"
-#include "video/screen.h"
+#include "core/screen.h"
 
 namespace {
 
@@ -49,8 +49,8 @@ const Kernel* const kKernels[] = {&kScale, &kWhite, &kLighten, &kInvert, &kGlow}
 // ScreenConfig size is what the kernels read; each test puts it back.
 class FadeTest : public ::testing::Test {
 protected:
-    void SetUp() override { savedSize_ = video::ScreenConfig.size; }
-    void TearDown() override { video::ScreenConfig.size = savedSize_; }
+    void SetUp() override { savedSize_ = core::ScreenConfig.size; }
+    void TearDown() override { core::ScreenConfig.size = savedSize_; }
 
 private:
     int32_t savedSize_ = 0;
@@ -131,7 +131,7 @@ const TellingCase kTellingCases[] = {
 
 TEST_F(FadeTest, TellingValuesOutOfPlaceAndInPlace) {
     constexpr int32_t kBytes = 128;
-    video::ScreenConfig.size = kBytes;
+    core::ScreenConfig.size = kBytes;
     Frames f;
     for (const TellingCase& c : kTellingCases) {
         for (KernelFn fn : {c.kernel->fast, c.kernel->reference}) {
@@ -155,7 +155,7 @@ TEST_F(FadeTest, TellingValuesOutOfPlaceAndInPlace) {
 }
 
 TEST_F(FadeTest, InvertCopyComplementsTheWholeWord) {
-    video::ScreenConfig.size = 64;
+    core::ScreenConfig.size = 64;
     Frames f;
     f.a[0] = 0x00123456;  // bytes B, G, R, spare = 86, 52, 18, 0
     fx::InvertCopy(f.a.data(), f.out.data());
@@ -198,7 +198,7 @@ TEST_F(FadeTest, Sse2MatchesReferenceOnRandomBuffers) {
                 }
                 for (int32_t size : kSizes) {
                     if (offset != 0 && size > 2000) continue;
-                    video::ScreenConfig.size = size;
+                    core::ScreenConfig.size = size;
                     std::fill(fast.out.begin(), fast.out.end(), kSentinel);
                     std::fill(reference.out.begin(), reference.out.end(), kSentinel);
                     kernel->fast(level, fast.a.data() + offset, fast.b.data() + offset, fast.out.data() + offset);
@@ -221,7 +221,7 @@ TEST_F(FadeTest, Sse2MatchesReferenceOnRandomBuffers) {
 
 TEST_F(FadeTest, InPlaceMatchesReferenceOutOfPlace) {
     std::mt19937 random(7);
-    video::ScreenConfig.size = 1024;
+    core::ScreenConfig.size = 1024;
     for (const Kernel* kernel : kKernels) {
         for (int32_t level : {0, 12345, 32767, 0x9000}) {
             Frames f;

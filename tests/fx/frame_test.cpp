@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "fx/frame.h"
-#include "video/screen.h"
+#include "core/screen.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ std::vector<Pixel> RandomPixels(size_t count, uint32_t seed) {
 
 class FrameTest : public ::testing::Test {
 protected:
-    void TearDown() override { video::SetScreenGeometry(640, 480); }
+    void TearDown() override { core::SetScreenGeometry(640, 480); }
 };
 
 // Sizes with and without a tail past the last 64-byte block; the tail stays.
@@ -28,14 +28,14 @@ TEST_F(FrameTest, CopyAndClearMatchTheRuleAndLeaveTheTail) {
         int32_t width, height;
     } sizes[] = {{640, 480}, {16, 1}, {17, 3}, {33, 7}, {5, 3}};
     for (const Size& s : sizes) {
-        video::SetScreenGeometry(s.width, s.height);
+        core::SetScreenGeometry(s.width, s.height);
         size_t count = size_t(s.width) * s.height + 32;
         std::vector<Pixel> source = RandomPixels(count, 1);
         std::vector<Pixel> fast = RandomPixels(count, 2), plain = fast, before = fast;
         fx::CopyFrame(source.data(), fast.data());
         fx::CopyFrameReference(source.data(), plain.data());
         EXPECT_EQ(fast, plain) << s.width << "x" << s.height;
-        size_t copied = size_t(video::ScreenConfig.size / 64) * 16;
+        size_t copied = size_t(core::ScreenConfig.size / 64) * 16;
         EXPECT_TRUE(std::equal(source.begin(), source.begin() + copied, fast.begin()));
         EXPECT_TRUE(std::equal(before.begin() + copied, before.end(), fast.begin() + copied));
 
@@ -50,7 +50,7 @@ TEST_F(FrameTest, CopyAndClearMatchTheRuleAndLeaveTheTail) {
 // Overlapping buffers: the copy runs forward in 8-byte moves, so a destination
 // above the source receives bytes the copy has already written.
 TEST_F(FrameTest, OverlappingCopiesRunForwardInEightByteMoves) {
-    video::SetScreenGeometry(64, 4);
+    core::SetScreenGeometry(64, 4);
     size_t frame = 64 * 4;
     for (ptrdiff_t shift : {0, 1, 2, 3, 16, 100, -1, -2, -17, -300}) {
         std::vector<Pixel> fast = RandomPixels(frame * 3, 7), plain = fast;
@@ -67,7 +67,7 @@ TEST_F(FrameTest, OverlappingCopiesRunForwardInEightByteMoves) {
 }
 
 TEST_F(FrameTest, CopyOntoItselfChangesNothing) {
-    video::SetScreenGeometry(640, 480);
+    core::SetScreenGeometry(640, 480);
     std::vector<Pixel> frame = RandomPixels(640 * 480, 3), before = frame;
     fx::CopyFrame(frame.data(), frame.data());
     EXPECT_EQ(frame, before);

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "fx/blit.h"
-#include "video/screen.h"
+#include "core/screen.h"
 
 namespace {
 
@@ -18,13 +18,13 @@ using fx::kWarpWidth;
 
 class ScopedGeometry {
 public:
-    ScopedGeometry(int32_t width, int32_t height) : saved_(video::ScreenConfig) {
-        video::SetScreenGeometry(width, height);
+    ScopedGeometry(int32_t width, int32_t height) : saved_(core::ScreenConfig) {
+        core::SetScreenGeometry(width, height);
     }
-    ~ScopedGeometry() { video::ScreenConfig = saved_; }
+    ~ScopedGeometry() { core::ScreenConfig = saved_; }
 
 private:
-    video::ScreenConfigRecord saved_;
+    core::ScreenConfigRecord saved_;
 };
 
 using StampOperation = void (*)(int32_t, int32_t, const int32_t*, int32_t*);

@@ -15,10 +15,10 @@
 #include "common/png_write.h"
 #include "core/archive.h"
 #include "core/errors.h"
+#include "core/screen.h"
 #include "e2e/show_data.h"
 #include "image/png.h"
 #include "image/png_decode.h"
-#include "video/screen.h"
 
 namespace {
 
@@ -310,8 +310,8 @@ TEST_P(PngTest, LoadPngGivesBlueGreenRedAndReportsTheSize) {
     std::string path = Save("two.png", toolkit::EncodePng(picture));
     uint8_t* decoded = image::LoadPng(path.c_str());
     EXPECT_EQ(std::vector<uint8_t>(decoded, decoded + 6), (std::vector<uint8_t>{30, 20, 10, 60, 50, 40}));
-    EXPECT_EQ(video::Screen.width, 2);
-    EXPECT_EQ(video::Screen.height, 1);
+    EXPECT_EQ(core::Screen.width, 2);
+    EXPECT_EQ(core::Screen.height, 1);
     std::free(decoded);
 }
 

@@ -7,13 +7,13 @@
 #include "core/timeline.h"
 #include "fx/blit.h"
 #include "parts/credits.h"
-#include "video/screen.h"
+#include "core/screen.h"
 
 namespace {
 
 struct CreditsTest : ::testing::Test {
     void SetUp() override {
-        video::SetScreenGeometry(640, 480);
+        core::SetScreenGeometry(640, 480);
         parts::DriftEnabled = false;
         for (parts::CreditGroup& g : parts::CreditGroups) {
             g.targetX = g.targetY = g.driftX = g.driftY = g.offsetX = g.offsetY = 0;
@@ -96,7 +96,7 @@ struct SpriteTest : ::testing::Test {
     std::vector<Pixel> texels = {0x000004, 0x000008, 0x000010, 0x000020};
     Image picture{texels.data(), 4, 1};
     void SetUp() override {
-        video::SetScreenGeometry(640, 480);
+        core::SetScreenGeometry(640, 480);
         fx::BlitLevel = 32768 - 1;
     }
     // What one sample of a blue texel value adds at BlitLevel 32767.

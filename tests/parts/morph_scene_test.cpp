@@ -39,7 +39,7 @@ struct MorphSceneTest : ::testing::Test {
         return std::vector<Vec3>(mesh.vertices, mesh.vertices + mesh.vertexCount);
     }
     static int32_t Count() { return parts::MorphMesh.vertexCount; }
-    Pixel* screen() { return video::Screen.pixels; }
+    Pixel* screen() { return core::Screen.pixels; }
 };
 
 bool SameVectors(const std::vector<Vec3>& a, const Vec3* b) {
@@ -125,17 +125,17 @@ TEST_F(MorphSceneTest, ComesOutOfWhite) {
     }
     for (int32_t t : {256, 299, 480}) {
         FrameAt(t);
-        ASSERT_TRUE(std::equal(screen(), screen() + 640 * 480, video::BackBuffer)) << "t " << t;
+        ASSERT_TRUE(std::equal(screen(), screen() + 640 * 480, core::BackBuffer)) << "t " << t;
     }
 }
 
 TEST_F(MorphSceneTest, FlashShowsTheNegativeOfTheFrame) {
     for (int32_t t : {455, 479}) {
         FrameAt(t);
-        for (int i = 0; i < 640 * 480; ++i) ASSERT_EQ(screen()[i], ~video::BackBuffer[i]) << "t " << t << " at " << i;
+        for (int i = 0; i < 640 * 480; ++i) ASSERT_EQ(screen()[i], ~core::BackBuffer[i]) << "t " << t << " at " << i;
     }
     // The flash picture was added in the middle of the frame.
-    EXPECT_NE(video::BackBuffer[240 * 640 + 320] & 0xFFFFFF, 0u);
+    EXPECT_NE(core::BackBuffer[240 * 640 + 320] & 0xFFFFFF, 0u);
 }
 
 TEST_F(MorphSceneTest, HandsOverWithoutPresenting) {

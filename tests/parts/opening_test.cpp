@@ -44,7 +44,7 @@ struct OpeningTest : ::testing::Test {
         image::LoadImage(name, &picture);
         return picture;
     }
-    Pixel* screen() { return video::Screen.pixels; }
+    Pixel* screen() { return core::Screen.pixels; }
 };
 
 TEST_F(OpeningTest, FirstCallResetsTheClockAndDrawsNothing) {
@@ -95,7 +95,7 @@ TEST_F(OpeningTest, BackgroundIsUnwarpedBeforeTheRipples) {
     FrameAt(950);
     for (int y = 0; y < 479; y += 7) {
         for (int x = 0; x < 639; x += 5) {
-            ASSERT_EQ(video::BackBuffer[y * 640 + x], background.pixels[(y + 1) * 640 + x + 1]) << x << "," << y;
+            ASSERT_EQ(core::BackBuffer[y * 640 + x], background.pixels[(y + 1) * 640 + x + 1]) << x << "," << y;
         }
     }
 }

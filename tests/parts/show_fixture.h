@@ -7,11 +7,11 @@
 #include <cstring>
 #include <vector>
 
-#include "core/startup.h"
+#include "parts/runtime.h"
 #include "core/system.h"
 #include "core/timeline.h"
 #include "engine3d/engine.h"
-#include "video/screen.h"
+#include "core/screen.h"
 
 namespace testing_show {
 
@@ -23,8 +23,8 @@ inline void StartShowRuntime() {
     if (started) return;
     started = true;
     ASSERT_EQ(chdir(MORVA_DATA_DIR), 0);
-    core::StartRuntime();
-    video::Screen.pixels = screen.data();
+    parts::StartRuntime();
+    core::Screen.pixels = screen.data();
 }
 
 // floor(t x level / 32768) for a byte t: the fade arithmetic, computed plainly.

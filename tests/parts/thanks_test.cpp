@@ -67,16 +67,16 @@ TEST_F(ThanksTest, JitterIsWideAfterAPoseChangeAndNarrowLater) {
 TEST_F(ThanksTest, EndsInBlack) {
     core::TickCount = 2800;
     parts::ThanksFrame();
-    for (int i = 0; i < 640 * 480; ++i) ASSERT_EQ(video::Screen.pixels[i] & 0xFFFFFF, 0u) << i;
+    for (int i = 0; i < 640 * 480; ++i) ASSERT_EQ(core::Screen.pixels[i] & 0xFFFFFF, 0u) << i;
 }
 
 TEST_F(ThanksTest, HandsOverWithoutPresenting) {
-    std::fill(video::Screen.pixels, video::Screen.pixels + 640 * 480, 0x123456);
+    std::fill(core::Screen.pixels, core::Screen.pixels + 640 * 480, 0x123456);
     core::TickCount = 2913;
     parts::ThanksFrame();
     EXPECT_EQ(core::PartIndex.load(), 4);
     EXPECT_EQ(core::TickCount.load(), 3);
-    EXPECT_EQ(video::Screen.pixels[1000], 0x123456u);
+    EXPECT_EQ(core::Screen.pixels[1000], 0x123456u);
 }
 
 }  // namespace

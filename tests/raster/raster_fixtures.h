@@ -9,7 +9,7 @@
 
 #include "engine3d/lightmap.h"
 #include "raster/triangle.h"
-#include "video/screen.h"
+#include "core/screen.h"
 
 namespace rastertest {
 
@@ -24,13 +24,13 @@ inline raster::SetupVertex Vertex(double x, double y, double u = 0, double v = 0
 // Sets the screen geometry for one test and puts the previous one back afterwards.
 class ScreenGeometry {
 public:
-    ScreenGeometry(int32_t width, int32_t height) : saved_(video::ScreenConfig) {
-        video::SetScreenGeometry(width, height);
+    ScreenGeometry(int32_t width, int32_t height) : saved_(core::ScreenConfig) {
+        core::SetScreenGeometry(width, height);
     }
-    ~ScreenGeometry() { video::ScreenConfig = saved_; }
+    ~ScreenGeometry() { core::ScreenConfig = saved_; }
 
 private:
-    video::ScreenConfigRecord saved_;
+    core::ScreenConfigRecord saved_;
 };
 
 // A target of ScreenConfig geometry (height rows of pitch bytes), filled with a word no filler draws
@@ -38,19 +38,19 @@ private:
 constexpr Pixel kUntouched = 0xEEEEEEEE;
 struct Canvas {
     std::vector<Pixel> pixels;
-    Canvas() : pixels(size_t(video::ScreenConfig.height) * video::ScreenConfig.pitch / 4, kUntouched) {}
-    Pixel At(int32_t x, int32_t y) const { return pixels[size_t(y) * video::ScreenConfig.pitch / 4 + x]; }
+    Canvas() : pixels(size_t(core::ScreenConfig.height) * core::ScreenConfig.pitch / 4, kUntouched) {}
+    Pixel At(int32_t x, int32_t y) const { return pixels[size_t(y) * core::ScreenConfig.pitch / 4 + x]; }
     // Columns of a row that were written, in order.
     std::vector<int32_t> DrawnColumns(int32_t y) const {
         std::vector<int32_t> columns;
-        for (int32_t x = 0; x < video::ScreenConfig.pitch / 4; ++x) {
+        for (int32_t x = 0; x < core::ScreenConfig.pitch / 4; ++x) {
             if (At(x, y) != kUntouched) columns.push_back(x);
         }
         return columns;
     }
     std::vector<int32_t> DrawnRows() const {
         std::vector<int32_t> rows;
-        for (int32_t y = 0; y < video::ScreenConfig.height; ++y) {
+        for (int32_t y = 0; y < core::ScreenConfig.height; ++y) {
             if (!DrawnColumns(y).empty()) rows.push_back(y);
         }
         return rows;
@@ -59,11 +59,11 @@ struct Canvas {
 
 // A bump texture and a light map.
 struct Maps {
-    std::vector<Pixel> texture = std::vector<Pixel>(engine3d::kBumpTextureBytes / 4, 0);
-    std::vector<Pixel> light = std::vector<Pixel>(engine3d::kLightMapBytes / 4, 0);
+    std::vector<Pixel> texture = std::vector<Pixel>(raster::kBumpTextureBytes / 4, 0);
+    std::vector<Pixel> light = std::vector<Pixel>(raster::kLightMapBytes / 4, 0);
     Pixel* lightAdd() { return light.data(); }
-    Pixel* lightSub() { return light.data() + engine3d::kLightPlaneWords; }
-    uint16_t* slopes() { return engine3d::BumpSlopes(texture.data()); }
+    Pixel* lightSub() { return light.data() + raster::kLightPlaneWords; }
+    uint16_t* slopes() { return raster::BumpSlopes(texture.data()); }
 };
 
 // Maps whose pixels tell what was read: the texel at index ti is ti (bytes 0 and 1: the integer
@@ -71,7 +71,7 @@ struct Maps {
 // subtracted, the slopes are 0. So a pixel is u | v << 8 | nx << 16 | ny << 24.
 inline Maps IdentityMaps() {
     Maps maps;
-    for (uint32_t i = 0; i < engine3d::kTextureWords; ++i) {
+    for (uint32_t i = 0; i < raster::kTextureWords; ++i) {
         maps.texture[i] = i;
         maps.lightAdd()[i] = i << 16;
     }

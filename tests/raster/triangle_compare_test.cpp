@@ -17,7 +17,7 @@ public:
     raster::TriangleSetup Next(Maps& maps, Canvas& canvas) {
         raster::TriangleSetup setup{{}, maps.texture.data(), maps.light.data(), canvas.pixels.data()};
         const int kind = Pick(0, 9);
-        const double width = video::ScreenConfig.width, height = video::ScreenConfig.height;
+        const double width = core::ScreenConfig.width, height = core::ScreenConfig.height;
         double cx = Real(-0.2 * width, 1.2 * width), cy = Real(-0.2 * height, 1.2 * height);
         double size = 0;
         switch (kind) {
@@ -139,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(Screens, FastMatchesReference, ::testing::Values(Geomet
 // Rows longer than the width: the fillers step by the pitch and leave the rest of each row alone.
 TEST(FastMatchesReferenceOnPitch, RowsWiderThanTheScreen) {
     ScreenGeometry geometry(90, 50);
-    video::ScreenConfig.pitch = 128 * 4;
+    core::ScreenConfig.pitch = 128 * 4;
     ExpectSameFrames(raster::FillLitTriangle, raster::FillLitTriangleReference, 3, 20, 40);
     Maps maps = IdentityMaps();
     std::vector<int32_t> allColumns;
@@ -156,7 +156,7 @@ TEST(FastMatchesReferenceOnPitch, RowsWiderThanTheScreen) {
 TEST(BumpFiller, WithFlatSlopesDrawsWhatTheLitFillerDraws) {
     ScreenGeometry geometry(640, 480);
     Maps maps = RandomMaps(4);
-    std::fill(maps.slopes(), maps.slopes() + engine3d::kTextureWords, 0);
+    std::fill(maps.slopes(), maps.slopes() + raster::kTextureWords, 0);
     TriangleSource source(4);
     Canvas lit, bump;
     for (int k = 0; k < 500; ++k) {

@@ -147,9 +147,9 @@ TEST_P(FillerRules, LightIsAddedThenSubtractedPerByteWithSaturation) {
     };
     for (const Case& c : cases) {
         Maps maps;
-        std::fill(maps.texture.begin(), maps.texture.begin() + engine3d::kTextureWords, c.texel);
-        std::fill(maps.lightAdd(), maps.lightAdd() + engine3d::kLightPlaneWords, c.add);
-        std::fill(maps.lightSub(), maps.lightSub() + engine3d::kLightPlaneWords, c.sub);
+        std::fill(maps.texture.begin(), maps.texture.begin() + raster::kTextureWords, c.texel);
+        std::fill(maps.lightAdd(), maps.lightAdd() + raster::kLightPlaneWords, c.add);
+        std::fill(maps.lightSub(), maps.lightSub() + raster::kLightPlaneWords, c.sub);
         for (Filler fill : {GetParam().lit, GetParam().bump}) {
             Canvas canvas;
             raster::TriangleSetup setup = MakeSetup(Vertex(2, 2, 7, 9, 3, 4), Vertex(40, 4, 70, 20, 90, 5),
@@ -174,8 +174,8 @@ TEST_P(FillerRules, BumpSlopeShiftsTheLightIndexModulo65536) {
     };
     for (const Case& c : cases) {
         Maps maps = IdentityMaps();
-        std::fill(maps.texture.begin(), maps.texture.begin() + engine3d::kTextureWords, 0);
-        std::fill(maps.slopes(), maps.slopes() + engine3d::kTextureWords, c.slope);
+        std::fill(maps.texture.begin(), maps.texture.begin() + raster::kTextureWords, 0);
+        std::fill(maps.slopes(), maps.slopes() + raster::kTextureWords, c.slope);
         const double nx = (c.light & 0xFF) + 0.5, ny = (c.light >> 8) + 0.5;
         Canvas canvas;
         raster::TriangleSetup setup = MakeSetup(Vertex(2, 2, 7, 9, nx, ny), Vertex(40, 4, 70, 20, nx, ny),
@@ -188,7 +188,7 @@ TEST_P(FillerRules, BumpSlopeShiftsTheLightIndexModulo65536) {
 TEST_P(FillerRules, SlopeIsReadAtTheSampledTexel) {
     // Slope word ti = ti, texel 0: the light index read is li + ti.
     Maps maps = IdentityMaps();
-    for (uint32_t i = 0; i < engine3d::kTextureWords; ++i) {
+    for (uint32_t i = 0; i < raster::kTextureWords; ++i) {
         maps.texture[i] = 0;
         maps.slopes()[i] = uint16_t(i);
     }

@@ -7,8 +7,9 @@
 
 #include "core/system.h"
 #include "video/display.h"
+#include "video/display_backend.h"
 #include "video/keyboard.h"
-#include "video/screen.h"
+#include "core/screen.h"
 #include "support/subprocess.h"
 
 namespace {
@@ -33,31 +34,31 @@ TEST(BiosMode, ModesAboveThreeLeaveExactlyOneRestoreHandler) {
         core::ResetCleanupStackForTest(true);
         for (int32_t mode : c.modes) video::SetBiosMode(mode);
         EXPECT_EQ(core::CleanupDepth(), c.handlers) << "last mode " << c.modes.back();
-        EXPECT_EQ(video::Screen.pixels, nullptr);
+        EXPECT_EQ(core::Screen.pixels, nullptr);
     }
     core::ResetCleanupStackForTest(false);
 }
 
 TEST(VesaMode, SecondSetKeepsOneHandlerAndCloseTakesItOff) {
     core::ResetCleanupStackForTest(true);
-    video::UseOffscreenDisplay();
+    video::UseDisplay(video::kOffscreenDisplay);
     video::SetVesaMode(video::kShowMode);
-    ASSERT_NE(video::Screen.pixels, nullptr);
-    video::Screen.pixels[640 * 480 - 1] = 0x00FFFFFF;
+    ASSERT_NE(core::Screen.pixels, nullptr);
+    core::Screen.pixels[640 * 480 - 1] = 0x00FFFFFF;
     video::SetVesaMode(video::kShowMode);
     EXPECT_EQ(core::CleanupDepth(), 1);
     EXPECT_TRUE(OnStack(video::CloseVesaMode));
-    EXPECT_EQ(video::Screen.pixels[640 * 480 - 1], 0u) << "the mode set clears the frame buffer";
+    EXPECT_EQ(core::Screen.pixels[640 * 480 - 1], 0u) << "the mode set clears the frame buffer";
     video::CloseVesaMode();
     EXPECT_EQ(core::CleanupDepth(), 0);
-    EXPECT_EQ(video::Screen.pixels, nullptr);
+    EXPECT_EQ(core::Screen.pixels, nullptr);
     core::ResetCleanupStackForTest(false);
 }
 
 TEST(VesaMode, NoDisplayIsCodeFiveWithTheReasonOnStderr) {
     auto result = RunInChild([] {
         setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
-        video::UseOffscreenDisplay(false);
+        video::UseDisplay(video::kWindowDisplay);
         core::SystemStart();
         video::SetVesaMode(video::kShowMode);
     });
@@ -69,7 +70,7 @@ TEST(VesaMode, NoDisplayIsCodeFiveWithTheReasonOnStderr) {
 TEST(VesaMode, OtherModesAreNotOffered) {
     auto result = RunInChild([] {
         core::SystemStart();
-        video::UseOffscreenDisplay();
+        video::UseDisplay(video::kOffscreenDisplay);
         video::SetVesaMode(0x101);
     });
     EXPECT_EQ(result.out, "VESA 2.0 required.\n");
@@ -80,10 +81,10 @@ TEST(VesaMode, OtherModesAreNotOffered) {
 TEST(Window, EventsBecomeCharacters) {
     auto result = RunInChild([] {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
-        video::UseOffscreenDisplay(false);
+        video::UseDisplay(video::kWindowDisplay);
         core::SystemStart();
         video::SetVesaMode(video::kShowMode);
-        video::Screen.pixels[0] = 0x00123456;
+        core::Screen.pixels[0] = 0x00123456;
         video::PresentScreen();
 
         auto push = [](SDL_Event event) { SDL_PushEvent(&event); };

@@ -12,18 +12,17 @@
 #include <utility>
 #include <vector>
 
-#include "audio/sound_service.h"
+#include "audio/virtual_clock.h"
 #include "common/archive_pack.h"
 #include "common/png_write.h"
 #include "core/errors.h"
-#include "core/show.h"
-#include "core/startup.h"
+#include "core/screen.h"
 #include "core/timeline.h"
 #include "render/progress.h"
-#include "render/render_hooks.h"
 #include "render/video_export.h"
-#include "video/display.h"
-#include "video/screen.h"
+#include "show/loop.h"
+#include "show/platform.h"
+#include "show/startup.h"
 
 namespace {
 
@@ -144,7 +143,7 @@ void WriteFrame() {
     char name[32];
     std::snprintf(name, sizeof name, "/frame-%06lld.png", static_cast<long long>(frameIndex));
     toolkit::RgbPicture picture =
-        toolkit::PictureFromPixels(video::Screen.pixels, video::kShowWidth, video::kShowHeight);
+        toolkit::PictureFromPixels(core::Screen.pixels, core::kShowWidth, core::kShowHeight);
     try {
         toolkit::WriteFile(options.framesDir + name, toolkit::EncodePng(picture));
     } catch (const std::exception& e) {
@@ -202,22 +201,11 @@ void InstallVideoSignalHandlers() {
     for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) sigaction(signalNumber, &action, nullptr);
 }
 
-}  // namespace
-
-namespace render {
-
-void (*FrameDone)(int64_t frame, const Pixel* screen) = nullptr;
-void (*PcmFed)(const void* data, uint32_t bytes, uint64_t playPosition) = nullptr;
-
-}  // namespace render
-
-namespace {
-
 void StepStarting() {
     if (frameIndex == options.limit) {
         // As if Escape had been pressed before this frame.
         FinishOutputs();
-        core::EndShow();
+        show::EndShow();
     }
     audio::AdvanceVirtualClock();
 }
@@ -229,16 +217,15 @@ void FrameEntered(int32_t part, int32_t tick) {
 }
 
 void StepDone() {
-    if (video::Screen.pixels) {
+    if (core::Screen.pixels) {
         WriteFrame();
         if (render::VideoInProgress()) {
             std::string problem;
-            if (!render::AddVideoFrame(video::Screen.pixels, problem)) {
+            if (!render::AddVideoFrame(core::Screen.pixels, problem)) {
                 render::AbortVideo();
                 Fail(problem);
             }
         }
-        if (render::FrameDone) render::FrameDone(frameIndex, video::Screen.pixels);
     }
     ++frameIndex;
     render::ShowProgress(frameIndex, currentPart);
@@ -252,7 +239,6 @@ void ForwardPcm(const void* data, uint32_t bytes, uint64_t playPosition) {
             Fail(problem);
         }
     }
-    if (render::PcmFed) render::PcmFed(data, bytes, playPosition);
 }
 
 }  // namespace
@@ -291,12 +277,11 @@ int main(int argc, char** argv) {
                                              : (kShowFramesAt100 * options.framesPerSecond + 99) / 100;
         render::StartProgress(expected);
     }
-    video::UseOffscreenDisplay();
-    audio::UseVirtualClock(options.framesPerSecond, ForwardPcm);
-    core::LoopHooks hooks;
+    show::UseVirtualPlatform(options.framesPerSecond, ForwardPcm);
+    show::LoopHooks hooks;
     hooks.stepStarting = StepStarting;
     hooks.frameEntered = FrameEntered;
     hooks.stepDone = StepDone;
-    core::SetLoopHooks(hooks);
-    core::RunShow();
+    show::SetLoopHooks(hooks);
+    show::RunShow();
 }

@@ -27,7 +27,7 @@
 #include <sstream>
 
 #include "render/child_process.h"
-#include "video/screen.h"
+#include "core/screen.h"
 
 namespace render {
 
@@ -37,7 +37,7 @@ namespace fs = std::filesystem;
 constexpr uint32_t kWavHeaderBytes = 44;
 constexpr int64_t kSampleRate = 44100;
 constexpr int64_t kBytesPerSampleFrame = 4;
-constexpr size_t kFrameBytes = size_t(video::kShowWidth) * video::kShowHeight * sizeof(Pixel);
+constexpr size_t kFrameBytes = size_t(core::kShowWidth) * core::kShowHeight * sizeof(Pixel);
 
 VideoSettings current;
 std::string container;
@@ -132,7 +132,7 @@ std::vector<std::string> PictureEncoderArguments() {
     std::vector<std::string> argv = {
         "ffmpeg", "-hide_banner", "-nostats", "-loglevel", "error", "-y",
         "-f", "rawvideo", "-pix_fmt", "bgr0",
-        "-video_size", std::to_string(video::kShowWidth) + "x" + std::to_string(video::kShowHeight),
+        "-video_size", std::to_string(core::kShowWidth) + "x" + std::to_string(core::kShowHeight),
         "-framerate", std::to_string(current.framesPerSecond), "-i", "pipe:0"};
     if (current.scale > 1) {
         std::string n = std::to_string(current.scale);

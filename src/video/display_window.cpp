@@ -1,13 +1,13 @@
-// The SDL2 window behind the show's display mode (only src/video sees it).
-#include "video/window.h"
+// The SDL2 window: the display of the real-time show.
+#include "video/display_backend.h"
 
 #include <SDL2/SDL.h>
 
 #include <cstdlib>
 #include <cstring>
 
+#include "core/screen.h"
 #include "video/keyboard.h"
-#include "video/screen.h"
 
 namespace video {
 
@@ -25,14 +25,21 @@ int EnvironmentNumber(const char* name, int fallback) {
     return *end == 0 ? int(value) : fallback;
 }
 
+void CloseWindow() {
+    if (texture) SDL_DestroyTexture(texture);
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (window) SDL_DestroyWindow(window);
+    texture = nullptr;
+    renderer = nullptr;
+    window = nullptr;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
 bool Fail(std::string& reason, const char* step) {
     reason = std::string(step) + ": " + SDL_GetError();
     CloseWindow();
     return false;
 }
-}  // namespace
-
-void LeaveSignalsToShow() { SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1"); }
 
 bool OpenWindow(std::string& reason) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -53,19 +60,19 @@ bool OpenWindow(std::string& reason) {
     if (scale < 1 || scale > 16) scale = 1;
     Uint32 windowFlags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (EnvironmentNumber("MORVA_FULLSCREEN", 0) == 1) windowFlags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window = SDL_CreateWindow("morva", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kShowWidth * scale,
-                              kShowHeight * scale, windowFlags);
+    window = SDL_CreateWindow("morva", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, core::kShowWidth * scale,
+                              core::kShowHeight * scale, windowFlags);
     if (!window) return Fail(reason, "SDL_CreateWindow");
     Uint32 rendererFlags = EnvironmentNumber("MORVA_VSYNC", 1) == 0 ? 0 : SDL_RENDERER_PRESENTVSYNC;
     renderer = SDL_CreateRenderer(window, -1, rendererFlags);
     if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer) return Fail(reason, "SDL_CreateRenderer");
-    if (SDL_RenderSetLogicalSize(renderer, kShowWidth, kShowHeight) != 0) {
+    if (SDL_RenderSetLogicalSize(renderer, core::kShowWidth, core::kShowHeight) != 0) {
         return Fail(reason, "SDL_RenderSetLogicalSize");
     }
     // 0x00RRGGBB words, as the show's pixels are.
-    texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kShowWidth,
-                                kShowHeight);
+    texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, core::kShowWidth,
+                                core::kShowHeight);
     if (!texture) return Fail(reason, "SDL_CreateTexture");
     // Smooth scaling to the window, set on the texture rather than through a
     // hint: the sound thread is already reading SDL's hints.
@@ -78,18 +85,9 @@ bool OpenWindow(std::string& reason) {
     return true;
 }
 
-void CloseWindow() {
-    if (texture) SDL_DestroyTexture(texture);
-    if (renderer) SDL_DestroyRenderer(renderer);
-    if (window) SDL_DestroyWindow(window);
-    texture = nullptr;
-    renderer = nullptr;
-    window = nullptr;
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-}
 
 void PresentWindow(const Pixel* pixels) {
-    SDL_UpdateTexture(texture, nullptr, pixels, kShowPitch);
+    SDL_UpdateTexture(texture, nullptr, pixels, core::kShowPitch);
     SDL_RenderClear(renderer);
     SDL_RenderCopy(renderer, texture, nullptr, nullptr);
     SDL_RenderPresent(renderer);
@@ -117,5 +115,11 @@ void PumpWindowEvents() {
         }
     }
 }
+
+}  // namespace
+
+const DisplayBackend kWindowDisplay = {OpenWindow, CloseWindow, PresentWindow, PumpWindowEvents};
+
+void LeaveSignalsToShow() { SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1"); }
 
 }  // namespace video

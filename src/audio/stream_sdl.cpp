@@ -1,23 +1,22 @@
-// The SDL2 audio queue behind the sound service's stream.
+// The SDL2 audio queue: the stream of the real-time show.
 #include <SDL2/SDL.h>
 
-#include "audio/backends.h"
+#include "audio/sound_backends.h"
 
 namespace audio {
 
 namespace {
 SDL_AudioDeviceID device = 0;
-}
 
-bool InitDeviceAudio(std::string& reason) {
+bool InitSdlAudio(std::string& reason) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) return true;
     reason = SDL_GetError();
     return false;
 }
 
-void QuitDeviceAudio() { SDL_QuitSubSystem(SDL_INIT_AUDIO); }
+void QuitSdlAudio() { SDL_QuitSubSystem(SDL_INIT_AUDIO); }
 
-bool OpenDeviceStream(std::string& reason) {
+bool OpenSdlStream(std::string& reason) {
     SDL_AudioSpec wanted;
     SDL_zero(wanted);
     wanted.freq = kStreamRate;
@@ -34,13 +33,17 @@ bool OpenDeviceStream(std::string& reason) {
     return true;
 }
 
-void QueueDeviceStream(const void* data, uint32_t bytes) { SDL_QueueAudio(device, data, bytes); }
-
-uint32_t DeviceStreamQueued() { return SDL_GetQueuedAudioSize(device); }
-
-void CloseDeviceStream() {
+void CloseSdlStream() {
     if (device) SDL_CloseAudioDevice(device);
     device = 0;
 }
+
+void QueueSdlStream(const void* data, uint32_t bytes) { SDL_QueueAudio(device, data, bytes); }
+
+uint32_t SdlStreamQueued() { return SDL_GetQueuedAudioSize(device); }
+}  // namespace
+
+const StreamBackend kSdlStream = {InitSdlAudio, QuitSdlAudio, OpenSdlStream, CloseSdlStream, QueueSdlStream,
+                                  SdlStreamQueued};
 
 }  // namespace audio

@@ -6,11 +6,12 @@
 
 #include <cstdint>
 
-#include "audio/backends.h"
-#include "audio/sound_service.h"
+#include "audio/sound_backends.h"
+#include "audio/virtual_clock.h"
 #include "core/errors.h"
-#include "core/show.h"
-#include "core/startup.h"
+#include "show/loop.h"
+#include "show/platform.h"
+#include "show/startup.h"
 
 namespace {
 
@@ -26,9 +27,11 @@ bool virtualClock = false;
 int64_t frameLimit = -1;  // end the show before this frame; -1: run to its end
 int64_t frameIndex = 0;   // the LoopStep running, from 0
 
+// Before each frame: the browser's turn (an animation frame, or on the
+// virtual clock just a turn of its event loop), then the time owed.
 void StepStarting() {
     // As if Escape had been pressed before this frame.
-    if (frameIndex == frameLimit) core::EndShow();
+    if (frameIndex == frameLimit) show::EndShow();
     PageNextFrame();
     if (virtualClock) {
         audio::AdvanceVirtualClock();
@@ -58,12 +61,12 @@ int main() {
     int framesPerSecond = PageVirtualFramesPerSecond();
     virtualClock = framesPerSecond > 0;
     frameLimit = int64_t(PageFrameLimit());
-    if (virtualClock) audio::UseVirtualClock(framesPerSecond, nullptr);
+    show::UseWebPlatform(framesPerSecond);
     core::SetEndProgramHook(ReportEnd);
-    core::LoopHooks hooks;
+    show::LoopHooks hooks;
     hooks.stepStarting = StepStarting;
     hooks.frameEntered = FrameEntered;
     hooks.stepDone = StepDone;
-    core::SetLoopHooks(hooks);
-    core::RunShow();
+    show::SetLoopHooks(hooks);
+    show::RunShow();
 }

@@ -4,13 +4,13 @@
 
 #include "core/timeline.h"
 
-namespace core {
+namespace show {
 
 using PartFunction = void (*)();
 
 // Indexed by PartIndex: what LoopStep draws and what TimerTick runs.
-extern const PartFunction FrameFunctions[kPartCount];
-extern const PartFunction TickFunctions[kPartCount];
+extern const PartFunction FrameFunctions[core::kPartCount];
+extern const PartFunction TickFunctions[core::kPartCount];
 
 // One frame: one key read (Escape ends the show), then FrameFunction[PartIndex],
 // then the Screen goes to the display.
@@ -35,4 +35,4 @@ struct LoopHooks {
 };
 void SetLoopHooks(const LoopHooks& hooks);
 
-}  // namespace core
+}  // namespace show

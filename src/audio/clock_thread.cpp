@@ -4,7 +4,7 @@
 #include <system_error>
 #include <thread>
 
-#include "audio/backends.h"
+#include "audio/sound_backends.h"
 
 namespace audio {
 
@@ -26,10 +26,18 @@ void RunTimer(TimerCallback callback, std::chrono::nanoseconds period) {
         }
     }
 }
-}  // namespace
 
-bool StartTickTimer(TimerCallback callback, int64_t periodNanoseconds) {
-    StopTickTimer();
+void StopTimerThread() {
+    if (!timerThread) return;
+    timerStopping.store(true);
+    timerThread->join();
+    delete timerThread;
+    timerThread = nullptr;
+}
+
+bool StartTimerThread(TimerCallback callback, int32_t rateMilliHertz) {
+    StopTimerThread();
+    int64_t periodNanoseconds = int64_t(1000000000000) / rateMilliHertz;
     timerStopping.store(false);
     try {
         timerThread = new std::thread(RunTimer, callback, std::chrono::nanoseconds(periodNanoseconds));
@@ -40,12 +48,8 @@ bool StartTickTimer(TimerCallback callback, int64_t periodNanoseconds) {
     return true;
 }
 
-void StopTickTimer() {
-    if (!timerThread) return;
-    timerStopping.store(true);
-    timerThread->join();
-    delete timerThread;
-    timerThread = nullptr;
-}
+}  // namespace
+
+const ClockBackend kThreadClock = {StartTimerThread, StopTimerThread};
 
 }  // namespace audio

@@ -1,5 +1,5 @@
 // The main loop step, the 100 Hz tick, the part sequencer and the end of the show.
-#include "core/show.h"
+#include "show/loop.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,7 +12,7 @@
 #include "video/display.h"
 #include "video/keyboard.h"
 
-namespace core {
+namespace show {
 
 namespace {
 LoopHooks loopHooks;
@@ -22,10 +22,10 @@ void NoTick() {}
 constexpr uint32_t kExitTextLimit = 65536;
 }  // namespace
 
-const PartFunction FrameFunctions[kPartCount] = {
+const PartFunction FrameFunctions[core::kPartCount] = {
     AwaitFirstTick, parts::OpeningFrame, parts::MorphSceneFrame, parts::ThanksFrame, EndShow,
 };
-const PartFunction TickFunctions[kPartCount] = {
+const PartFunction TickFunctions[core::kPartCount] = {
     NoTick, parts::OpeningTick, NoTick, NoTick, NoTick,
 };
 
@@ -35,33 +35,33 @@ void LoopStep() {
     if (loopHooks.stepStarting) loopHooks.stepStarting();
     video::PollKeys();
     if (video::KeyWaiting() && video::ReadKey() == video::kEscape) EndShow();
-    int32_t part = PartIndex.load();
-    if (loopHooks.frameEntered) loopHooks.frameEntered(part, TickCount.load());
+    int32_t part = core::PartIndex.load();
+    if (loopHooks.frameEntered) loopHooks.frameEntered(part, core::TickCount.load());
     FrameFunctions[part]();
     video::PresentScreen();
     if (loopHooks.stepDone) loopHooks.stepDone();
 }
 
 void TimerTick() {
-    TickCount.fetch_add(1);
-    TickFunctions[PartIndex.load()]();
+    core::TickCount.fetch_add(1);
+    TickFunctions[core::PartIndex.load()]();
 }
 
 void AwaitFirstTick() {
-    if (TickCount.load() > 0) PartIndex.fetch_add(1);
+    if (core::TickCount.load() > 0) core::PartIndex.fetch_add(1);
 }
 
 void EndShow() {
     video::CloseVesaMode();
     video::SetBiosMode(100);
-    RemoveCleanup(video::RestoreTextMode);
+    core::RemoveCleanup(video::RestoreTextMode);
     PrintExitText();
-    EndProgram(0);
+    core::EndProgram(0);
 }
 
 void PrintExitText() {
-    FILE* file = OpenDataFile("quendral.asc");
-    auto* text = static_cast<char*>(AllocChecked(kExitTextLimit));
+    FILE* file = core::OpenDataFile("quendral.asc");
+    auto* text = static_cast<char*>(core::AllocChecked(kExitTextLimit));
     size_t length = std::fread(text, 1, kExitTextLimit, file);
     std::fclose(file);
     const void* nul = std::memchr(text, 0, length);
@@ -71,4 +71,4 @@ void PrintExitText() {
     std::free(text);
 }
 
-}  // namespace core
+}  // namespace show

@@ -4,7 +4,7 @@
 
 #include "core/types.h"
 
-namespace video {
+namespace core {
 
 using ProjectionOperation = void (*)();
 
@@ -38,10 +38,20 @@ extern ScreenRecord Screen;
 // 2 x ScreenConfig size bytes: the off-screen frame, then the GlowPlane.
 extern Pixel* BackBuffer;
 
+// The two projection slots for one side of the width rule.
+struct ProjectionPair {
+    ProjectionOperation projectVertices = nullptr;
+    ProjectionOperation projectFaces = nullptr;
+};
+// The 3D engine hands over its projection variants once, at program start:
+// the slots are filled at once for the current width, and again by every
+// SetScreenGeometry. Until then they stay empty.
+void InstallProjections(const ProjectionPair& narrow, const ProjectionPair& wide);
+
 // Wide projections (scale 512) from a width of 640 up, narrow ones (256) below.
 void SetScreenGeometry(int32_t width, int32_t height);
 
 // The second half of the BackBuffer: one 32-bit value per pixel.
 inline Pixel* GlowPlane() { return BackBuffer + ScreenConfig.size / 4; }
 
-}  // namespace video
+}  // namespace core
