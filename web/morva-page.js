@@ -36,6 +36,7 @@
         tick: 0,
         audioTime: 0,      // seconds of sound played
         underruns: 0,      // times the sound ran out while the show fed it
+        underrunSeconds: 0,  // the silence those left
         exitText: '',
         error: '',
         status: null,      // the exit status the native program would give
@@ -165,7 +166,10 @@
                 right[i] = samples[2 * i + 1] / 32768;
             }
             const now = context.currentTime;
-            if (this.started && this.nextStart < now) morva.underruns += 1;
+            if (this.started && this.nextStart < now) {
+                morva.underruns += 1;
+                morva.underrunSeconds += now - this.nextStart;
+            }
             this.started = true;
             const start = Math.max(this.nextStart, now);
             const source = context.createBufferSource();

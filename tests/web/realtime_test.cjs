@@ -20,13 +20,16 @@ h.runTest(async ({ browser, server }) => {
     h.check(last.part === 1, `part ${last.part} after ${RUN_SECONDS} s`);
     const tickSeconds = (last.tick - first.tick) / 100;
     const soundSeconds = last.audioTime - first.audioTime;
+    const silence = last.underrunSeconds - first.underrunSeconds;
     const frames = last.frame - first.frame;
     console.log(`${tickSeconds.toFixed(2)} s of ticks, ${soundSeconds.toFixed(2)} s of sound played, ` +
-        `${frames} frames (${(frames / soundSeconds).toFixed(1)} per second), ${last.underruns} underruns`);
+        `${frames} frames (${(frames / soundSeconds).toFixed(1)} per second), ${last.underruns} underruns ` +
+        `(${last.underrunSeconds.toFixed(3)} s of silence)`);
     h.check(soundSeconds > (RUN_SECONDS - 2) / 2, 'the sound hardly played');
-    // The sound stays a fraction of a second ahead of the frames; the ticks
-    // are counted from the sound clock, so the two move together.
-    h.check(Math.abs(tickSeconds - soundSeconds) < 0.5, 'ticks and sound drifted apart');
+    // The ticks are counted from the sound output's clock, so they move with
+    // the sound played, and with the silence of underruns (on a machine too
+    // busy to draw in time) besides.
+    h.check(Math.abs(tickSeconds - soundSeconds - silence) < 0.5, 'ticks and sound drifted apart');
     h.check(frames > 0, 'no frames drawn');
 
     // The page hidden, as the browser tells it (a headless page is never
@@ -50,5 +53,6 @@ h.runTest(async ({ browser, server }) => {
     const soundAgain = shown.audioTime - hiddenTo.audioTime;
     console.log(`shown again: ${ticksAgain.toFixed(2)} s of ticks, ${soundAgain.toFixed(2)} s of sound`);
     h.check(shown.part === 1 && ticksAgain > 1, 'the show did not go on when shown again');
-    h.check(Math.abs(ticksAgain - soundAgain) < 0.5, 'ticks and sound out of step after the pause');
+    const silenceAgain = shown.underrunSeconds - hiddenTo.underrunSeconds;
+    h.check(Math.abs(ticksAgain - soundAgain - silenceAgain) < 0.5, 'ticks and sound out of step after the pause');
 });
