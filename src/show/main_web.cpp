@@ -63,10 +63,6 @@ int main() {
     frameLimit = int64_t(PageFrameLimit());
     show::UseWebPlatform(framesPerSecond);
     core::SetEndProgramHook(ReportEnd);
-    show::LoopHooks hooks;
-    hooks.stepStarting = StepStarting;
-    hooks.frameEntered = FrameEntered;
-    hooks.stepDone = StepDone;
-    show::SetLoopHooks(hooks);
+    show::SetLoopHooks({StepStarting, FrameEntered, StepDone});
     show::RunShow();
 }
