@@ -142,16 +142,20 @@
         fedSeconds: 0,
         started: false,
 
-        open() {
+        // Made in the click's own handler: some browsers let sound start
+        // only there.
+        create() {
             const Context = window.AudioContext || window.webkitAudioContext;
-            if (!Context) return false;
+            if (!Context) return;
             try {
                 this.context = new Context({ sampleRate: RATE });
+                this.context.resume();
             } catch (e) {
-                return false;
+                this.context = null;
             }
-            this.context.resume();
-            return true;
+        },
+        open() {
+            return this.context !== null;
         },
         feed(samples) {
             const context = this.context;
@@ -307,6 +311,7 @@
     function start(data, mp3) {
         overlay.hidden = true;
         morva.state = 'playing';
+        if (!virtualClock) sound.create();
         const module = {
             morvaPage: platform,
             preRun: [() => {

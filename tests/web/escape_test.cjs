@@ -1,6 +1,7 @@
-// Escape ends the show in the page as in the native program: the exit text
-// is shown on the page, the status is 0, the sound stops and the last frame
-// stays on the canvas.
+// F and a double click put the show in full screen and back; Escape ends
+// the show in the page as in the native program: the exit text is shown on
+// the page, the status is 0, no frame follows and the last frame stays on
+// the canvas.
 'use strict';
 const h = require('./harness.cjs');
 
@@ -14,6 +15,18 @@ h.runTest(async ({ browser, server, folder }) => {
     // Well into the opening, where the picture is not black.
     await page.waitForFunction(() => window.morva.part === 1 && window.morva.tick > 300,
         { timeout: 120000, polling: 100 });
+    const fullscreen = async () => {
+        await new Promise((resolve) => setTimeout(resolve, 300));
+        return page.evaluate(() => (document.fullscreenElement ? document.fullscreenElement.id : null));
+    };
+    await page.keyboard.press('f');
+    h.check(await fullscreen() === 'stage', 'F did not go full screen');
+    await page.keyboard.press('F');
+    h.check(await fullscreen() === null, 'F did not leave full screen');
+    await page.click('#screen', { clickCount: 2 });
+    h.check(await fullscreen() === 'stage', 'a double click did not go full screen');
+    await page.keyboard.press('f');
+    h.check(await fullscreen() === null, 'F did not leave full screen after the double click');
     await page.keyboard.press('Escape');
     const end = await h.waitForState(page, ['ended', 'error'], 30);
     h.check(end.state === 'ended', `not ended: ${end.state} ${end.error}`);
