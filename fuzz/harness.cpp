@@ -9,14 +9,11 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "core/errors.h"
 
 namespace fuzzharness {
 
 namespace {
 std::string folder;
-
-[[noreturn]] void ThrowEnd(int status) { throw ProgramEnded{status}; }
 
 void RemoveFolder() {
     std::error_code ignored;
@@ -33,7 +30,8 @@ void StartHarness() {
     }
     folder = pattern;
     std::atexit(RemoveFolder);
-    core::SetEndProgramHook(ThrowEnd);
+    // Every fatal end of the show throws, for the life of the fuzzing process.
+    static testsupport::ScopedEndProgramHook endHook;
 }
 
 std::string InputPath(const char* name) { return folder + "/" + name; }

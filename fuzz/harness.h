@@ -4,12 +4,12 @@
 #include <cstdint>
 #include <string>
 
+#include "support/scoped_state.h"
+
 namespace fuzzharness {
 
 // What the end-of-program hook throws instead of ending the process.
-struct ProgramEnded {
-    int status;
-};
+using testsupport::ProgramEnded;
 
 // Once per process: the end-of-program hook, and a private temporary folder
 // (the fuzzer's own paths stay relative to the current folder). The folder

@@ -1,8 +1,9 @@
 #!/bin/bash
 # CI's sanitizer and fuzz stage, after the README's test command has built build/ and its data:
 #   1. the unit and fault tests under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan),
-#   2. the threaded paths under ThreadSanitizer (build-tsan): the timer thread, TimerTick and the
-#      parts' tick functions in their tests, and the real show on SDL's dummy drivers until SIGTERM,
+#   2. the threaded paths under ThreadSanitizer (build-tsan): the tests labelled "threaded" (the
+#      timer thread, TimerTick and the parts' tick functions), and the real show on SDL's dummy
+#      drivers until SIGTERM,
 #   3. every fuzz target for a bounded time (scripts/fuzz.sh).
 # Each stage prints its time. Usage: scripts/ci-sanitizers.sh [FUZZ_SECONDS_PER_TARGET]
 set -euo pipefail
@@ -42,8 +43,7 @@ configure build-tsan thread
 cmake --build build-tsan -j "$jobs" --target morva-tests
 stage "TSan build"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
-build-tsan/tests/morva-tests \
-    --gtest_filter='RealTimeSound.*:LoopStep.*:PartSequence.*:OpeningTest.*:CreditsTest.*:ShowFaults.*'
+ctest --test-dir build-tsan -L threaded -j "$jobs" --output-on-failure
 show_dir=$(mktemp -d)
 trap 'rm -rf "$show_dir"' EXIT
 cp "$data/morva.dat" "$data/morva.mp3" "$show_dir/"

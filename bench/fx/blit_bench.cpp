@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fx/blit.h"
+#include "fx/warp.h"
 #include "core/screen.h"
 
 namespace {

@@ -43,7 +43,7 @@ void QueueSdlStream(const void* data, uint32_t bytes) { SDL_QueueAudio(device, d
 uint32_t SdlStreamQueued() { return SDL_GetQueuedAudioSize(device); }
 }  // namespace
 
-const StreamBackend kSdlStream = {InitSdlAudio, QuitSdlAudio, OpenSdlStream, CloseSdlStream, QueueSdlStream,
-                                  SdlStreamQueued};
+const StreamBackend kSdlStream = {InitSdlAudio,   QuitSdlAudio,   OpenSdlStream,
+                                  CloseSdlStream, QueueSdlStream, SdlStreamQueued};
 
 }  // namespace audio

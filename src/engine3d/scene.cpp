@@ -6,15 +6,15 @@
 #include "core/errors.h"
 #include "core/system.h"
 #include "engine3d/engine.h"
+#include "raster/fixed16_ops.h"
 
 namespace engine3d {
 
 SceneRecord Scene;
 
 namespace {
-// Wrapping 32-bit sum and difference.
-inline int32_t WrapAdd(int32_t a, int32_t b) { return int32_t(uint32_t(a) + uint32_t(b)); }
-inline int32_t WrapSub(int32_t a, int32_t b) { return int32_t(uint32_t(a) - uint32_t(b)); }
+using raster::WrapAdd;
+using raster::WrapSub;
 // Truncating division; INT32_MIN / -1 wraps to INT32_MIN instead of trapping.
 inline int32_t TruncDiv(int32_t a, int32_t d) { return static_cast<int32_t>(static_cast<uint32_t>(int64_t{a} / d)); }
 

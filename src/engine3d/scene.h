@@ -54,11 +54,6 @@ struct SceneRecord {
 
 extern SceneRecord Scene;
 
-// Fixed16 product: floor(a x b / 65536), wrapped to 32 bits.
-inline Fixed16 FixedProduct(Fixed16 a, Fixed16 b) {
-    return static_cast<Fixed16>(static_cast<uint32_t>(static_cast<uint64_t>((int64_t{a} * b) >> 16)));
-}
-
 // Ends the frame through the fatal-error path (ErrorCode 6) when `count` more
 // elements after `used` would pass `capacity`.
 void CheckSceneRoom(int32_t used, int32_t count, int32_t capacity);

@@ -2,16 +2,20 @@
 #include "engine3d/transform.h"
 
 #include "engine3d/trig.h"
+#include "raster/fixed16_ops.h"
 
 namespace engine3d {
 
 namespace {
 // p x c - q x s and p x s + q x c, from the old p and q, wrapping at 32 bits.
 inline void Turn(Fixed16 s, Fixed16 c, int32_t& p, int32_t& q) {
-    uint32_t newP = uint32_t(FixedProduct(p, c)) - uint32_t(FixedProduct(q, s));
-    uint32_t newQ = uint32_t(FixedProduct(p, s)) + uint32_t(FixedProduct(q, c));
-    p = int32_t(newP);
-    q = int32_t(newQ);
+    using raster::FixedMul;
+    using raster::WrapAdd;
+    using raster::WrapSub;
+    Fixed16 newP = WrapSub(FixedMul(p, c), FixedMul(q, s));
+    Fixed16 newQ = WrapAdd(FixedMul(p, s), FixedMul(q, c));
+    p = newP;
+    q = newQ;
 }
 }  // namespace
 

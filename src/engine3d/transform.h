@@ -7,7 +7,7 @@
 namespace engine3d {
 
 // A rotation is a Fixed16 sine s and cosine c, used as given (a shorter pair
-// also scales). Every product is a FixedProduct; sums wrap at 32 bits.
+// also scales). Every product is a raster::FixedMul; sums wrap at 32 bits.
 // About y: x' = x c - z s, z' = x s + z c.
 void RotateArrayY(Fixed16 s, Fixed16 c, Vec3* array, int32_t count);
 // About x: y' = y c - z s, z' = y s + z c.

@@ -1,4 +1,4 @@
-// Picture blits, half-step sprite spans, height stamps and the displacement warp.
+// Picture blits and half-step sprite spans (the warp and its stamps: fx/warp.h).
 #pragma once
 #include <cstdint>
 
@@ -26,14 +26,7 @@ struct SpanSetupRecord {
 };
 extern SpanSetupRecord SpanSetup;
 
-// The stamp block and the warp's own buffers.
-constexpr int32_t kStampSize = 256;          // stamp blocks are 256 x 256 values
-constexpr int32_t kWarpWidth = 640;          // height field and target of DisplacementLookup
-constexpr int32_t kWarpHeight = 480;
-constexpr int32_t kWarpTextureWidth = 1024;  // lookup texture, 2 MiB
-constexpr int32_t kWarpTextureHeight = 512;
-
-// Targets of BlitAdd, BlitDarken and StampHeight have ScreenConfig geometry
+// Targets of BlitAdd and BlitDarken have ScreenConfig geometry
 // (width x height elements, rows pitch bytes apart); whatever part of the
 // picture or block lies outside is clipped away.
 
@@ -44,17 +37,10 @@ void BlitDarken(int32_t x, int32_t y, const Image& image, Pixel* target);
 // Adds SpanSetup.count samples, each floor(texel x L / 131072) per byte, two per
 // target pixel; phase 4 (instead of 0) puts the first sample alone in its pixel.
 void AddHalfStepSpan(int32_t phase);
-// Adds a 256 x 256 block into the field with its first element at (x, y), wrapping.
-void StampHeight(int32_t x, int32_t y, const int32_t* stamp, int32_t* field);
-// Pixel i of rows 0..478 takes the texel addressed by the field's differences
-// to the right and lower neighbours, shifted right by 8; row 479 is not written.
-void DisplacementLookup(const int32_t* field, const Pixel* texture, Pixel* target);
 
-// The same five, written plainly from the rules; the tests hold the fast ones to them.
+// The same three, written plainly from the rules; the tests hold the fast ones to them.
 void BlitAddReference(int32_t x, int32_t y, const Image& image, Pixel* target);
 void BlitDarkenReference(int32_t x, int32_t y, const Image& image, Pixel* target);
 void AddHalfStepSpanReference(int32_t phase);
-void StampHeightReference(int32_t x, int32_t y, const int32_t* stamp, int32_t* field);
-void DisplacementLookupReference(const int32_t* field, const Pixel* texture, Pixel* target);
 
 }  // namespace fx

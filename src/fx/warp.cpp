@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "fx/blit.h"
 #include "core/screen.h"
+#include "fx/warp.h"
 
 namespace fx {
 

@@ -1,8 +1,8 @@
 // Height stamps and the displacement warp written plainly, element by element, from their rules.
 #include <cstddef>
 
-#include "fx/blit.h"
 #include "core/screen.h"
+#include "fx/warp.h"
 
 namespace fx {
 

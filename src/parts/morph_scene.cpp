@@ -142,7 +142,7 @@ void LoadMorphSceneAssets() {
     Camera.pointCount = path.vertexCount;
     Camera.step = 0;
     Camera.segment = 0;
-    Camera.stepsPerSegment = 2;
+    Camera.stepsPerSegment = kStepsPerPathPoint;
 
     engine3d::SceneTables tables;
     tables.bumpTexture = LoadSmallTexture("txtk.png", raster::kBumpTextureBytes);
@@ -181,8 +181,8 @@ void MorphSceneFrame() {
     Fixed16 sway = trig.sine[(5 * t) & 0x3FFF];
     engine3d::Vec3 position = Camera.position;
     engine3d::ViewOrientation view;
-    view.direction = {80 * kFixedOne - 50 * sway - position.x, -300 * kFixedOne - 50 * sway - position.y,
-                      30 * kFixedOne - position.z};
+    view.direction = {kLookAtX * kFixedOne - kLookSway * sway - position.x,
+                      kLookAtY * kFixedOne - kLookSway * sway - position.y, kLookAtZ * kFixedOne - position.z};
     engine3d::OrientTowards(view);
 
     DrawPass({&Sculpture}, view, position, roll);

@@ -3,10 +3,10 @@
 #include <cstdint>
 
 #include "engine3d/mesh.h"
+#include "parts/timeline.h"
 
 namespace parts {
 
-constexpr int32_t kMorphSceneLength = 4815;
 constexpr int kKeyframeCount = 12;
 // Steps from one keyframe to the next: the morph loops every 600 steps.
 constexpr int32_t kStepsPerKeyframe = 50;

@@ -13,6 +13,7 @@
 #include "fx/blit.h"
 #include "fx/fade.h"
 #include "fx/frame.h"
+#include "fx/warp.h"
 #include "image/png.h"
 #include "parts/credits.h"
 #include "parts/picture_checks.h"
@@ -29,9 +30,9 @@ namespace {
 
 constexpr int32_t kWidth = core::kShowWidth;
 constexpr int32_t kHeight = core::kShowHeight;
-constexpr int32_t kWarpTextureWidth = 1024;
-constexpr int32_t kWarpTextureHeight = 512;
-constexpr int32_t kStampSize = 256;
+using fx::kStampSize;
+using fx::kWarpTextureHeight;
+using fx::kWarpTextureWidth;
 // The background starts to ripple, and the glow to withdraw, from this tick.
 constexpr int32_t kRippleStart = 950;
 constexpr int32_t kRippleInterval = 4;
@@ -46,9 +47,9 @@ struct CreditScreen {
     int32_t groupX, groupY;
 };
 constexpr CreditScreen kCreditScreens[kCreditGroupCount] = {
-    {3733, 500, 340},
-    {4733, 490, 340},
-    {5733, 500, 340},
+    {kFirstCreditTick, 500, 340},
+    {kFirstCreditTick + kCreditInterval, 490, 340},
+    {kFirstCreditTick + 2 * kCreditInterval, 500, 340},
 };
 
 // Caption centre in half-pixels, s ticks after the screen's first tick.
@@ -125,24 +126,24 @@ void DrawTimeline(int32_t t) {
             level = std::min(512 * (t - 400) - 32767, 32767);
             fx::FadeToWhite(level, Flat2, core::Screen.pixels);
         }
-    } else if (t < 2733) {
+    } else if (t < kTitleTick) {
         Opening.glowLevel = std::min(3 * (t - 950), 65536);
         Warp();
         fx::AddGlowPlane(Opening.glowLevel, core::BackBuffer, core::Screen.pixels);
     } else if (t < 3333) {
         Warp();
-        level = std::min(64 * (t - 2733), 32767);
+        level = std::min(64 * (t - kTitleTick), 32767);
         fx::BlitLevel = level;
         DrawCentredDarken(Title);
         Present();
-    } else if (t < 3733) {
+    } else if (t < kFirstCreditTick) {
         Warp();
         level = std::max(32767 - 256 * (t - 3333), 0);
         fx::BlitLevel = level;
         DrawCentredDarken(Title);
         Present();
     } else if (t < 6843) {
-        int screen = std::min((t - 3733) / 1000, kCreditGroupCount - 1);
+        int screen = std::min((t - kFirstCreditTick) / kCreditInterval, kCreditGroupCount - 1);
         int32_t inScreen = t - kCreditScreens[screen].firstTick;
         if (inScreen < 400) {  // fade in
             DriftEnabled = true;

@@ -3,10 +3,9 @@
 #include <cstdint>
 
 #include "core/types.h"
+#include "parts/timeline.h"
 
 namespace parts {
-
-constexpr int32_t kOpeningLength = 7143;
 
 void LoadOpeningAssets();
 void OpeningFrame();

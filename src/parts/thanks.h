@@ -2,9 +2,9 @@
 #pragma once
 #include <cstdint>
 
-namespace parts {
+#include "parts/timeline.h"
 
-constexpr int32_t kThanksLength = 2910;
+namespace parts {
 
 void LoadThanksAssets();
 void ThanksFrame();

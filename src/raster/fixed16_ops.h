@@ -1,4 +1,4 @@
-// Fixed16 arithmetic of the fillers: additions wrap modulo 2 to the 32, products round down.
+// Fixed16 arithmetic of the fillers and the 3D engine: additions wrap modulo 2 to the 32, products round down.
 #pragma once
 #include <cstdint>
 

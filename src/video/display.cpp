@@ -5,8 +5,8 @@
 #include <string>
 
 #include "core/errors.h"
-#include "core/system.h"
 #include "core/screen.h"
+#include "core/system.h"
 #include "video/display_backend.h"
 
 namespace video {

@@ -1,12 +1,11 @@
 // The SDL2 window: the display of the real-time show.
-#include "video/display_backend.h"
-
 #include <SDL2/SDL.h>
 
 #include <cstdlib>
 #include <cstring>
 
 #include "core/screen.h"
+#include "video/display_backend.h"
 #include "video/keyboard.h"
 
 namespace video {
@@ -84,7 +83,6 @@ bool OpenWindow(std::string& reason) {
     SDL_RenderPresent(renderer);
     return true;
 }
-
 
 void PresentWindow(const Pixel* pixels) {
     SDL_UpdateTexture(texture, nullptr, pixels, core::kShowPitch);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "e2e/show_data.h"
+#include "parts/timeline.h"
 #include "support/subprocess.h"
 
 namespace {
@@ -19,7 +20,7 @@ using e2e::RgbImage;
 // draws nothing) then comes one frame after the previous part's last, and
 // its tick t is drawn t frames later. A part's last frame is the one that
 // sees its length passed (tick length + 1).
-constexpr int kPartLengths[4] = {0, 7143, 4815, 2910};
+constexpr int kPartLengths[4] = {0, parts::kOpeningLength, parts::kMorphSceneLength, parts::kThanksLength};
 
 int64_t FirstFrame(int part) {
     int64_t frame = 2;

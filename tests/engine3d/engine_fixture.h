@@ -2,18 +2,17 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "core/errors.h"
-#include "engine3d/engine.h"
 #include "core/screen.h"
+#include "engine3d/engine.h"
+#include "support/scoped_state.h"
 
 namespace engine3d_test {
 
-// Thrown by the end-of-program hook in place of the process exit.
-struct ProgramEnded {
-    int status;
-};
+using testsupport::ProgramEnded;
 
 // InitEngine once per test program, at the show's screen geometry.
 inline void EnsureEngine() {
@@ -34,13 +33,16 @@ protected:
     void SetUp() override {
         EnsureEngine();
         core::ErrorCode = core::kErrorNone;
-        core::SetEndProgramHook([](int status) { throw ProgramEnded{status}; });
+        endHook_.emplace();
     }
     void TearDown() override {
-        core::SetEndProgramHook(nullptr);
+        endHook_.reset();
         core::ErrorCode = core::kErrorNone;
         engine3d::ResetScene();
     }
+
+private:
+    std::optional<testsupport::ScopedEndProgramHook> endHook_;
 };
 
 // Runs the statement and reports the ErrorCode and file name it ended with

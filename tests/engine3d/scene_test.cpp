@@ -7,6 +7,7 @@
 #include <initializer_list>
 
 #include "engine_fixture.h"
+#include "raster/fixed16_ops.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ TEST_F(EngineTest, TrigTablesMatchTheExtendedPrecisionTablesEverywhere) {
 #endif
 }
 
-TEST(FixedProduct, RoundsTowardMinusInfinityAndWraps) {
+TEST(FixedMul, RoundsTowardMinusInfinityAndWraps) {
     struct Case {
         Fixed16 a, b, product;
     } cases[] = {
@@ -72,7 +73,7 @@ TEST(FixedProduct, RoundsTowardMinusInfinityAndWraps) {
         {INT32_MIN, 131072, 0},           // -32768.0 x 2.0 = -65536.0 wraps to 0
         {INT32_MAX, INT32_MAX, int32_t(0xFFFF0000u)},  // low 32 bits of (2^31-1)^2 >> 16
     };
-    for (const Case& c : cases) EXPECT_EQ(FixedProduct(c.a, c.b), c.product) << c.a << " x " << c.b;
+    for (const Case& c : cases) EXPECT_EQ(raster::FixedMul(c.a, c.b), c.product) << c.a << " x " << c.b;
 }
 
 TEST(VectorArrays, DivideTruncatesTowardZero) {

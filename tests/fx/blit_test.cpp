@@ -8,20 +8,11 @@
 
 #include "fx/blit.h"
 #include "core/screen.h"
+#include "support/scoped_state.h"
 
 namespace {
 
-// Gives ScreenConfig the size of a test target and puts the old record back.
-class ScopedGeometry {
-public:
-    ScopedGeometry(int32_t width, int32_t height) : saved_(core::ScreenConfig) {
-        core::SetScreenGeometry(width, height);
-    }
-    ~ScopedGeometry() { core::ScreenConfig = saved_; }
-
-private:
-    core::ScreenConfigRecord saved_;
-};
+using testsupport::ScopedScreenGeometry;
 
 std::vector<Pixel> RandomPixels(size_t count, std::mt19937& random) {
     std::vector<Pixel> pixels(count);
@@ -67,7 +58,7 @@ TEST(Blit, TellingValuesOnEveryByte) {
         {fx::BlitDarken, 0x8000, 0, 200, 200},
         {fx::BlitDarken, 16384, 0, 200, 73},      // 200 - 127
     };
-    ScopedGeometry geometry(3, 2);
+    ScopedScreenGeometry geometry(3, 2);
     for (const Case& c : cases) {
         Pixel picture = Splat(c.picture);
         Image image{&picture, 1, 1};
@@ -81,7 +72,7 @@ TEST(Blit, TellingValuesOnEveryByte) {
 
 TEST(Blit, FastMatchesReferenceOnOddWidthsAndLevelEdges) {
     std::mt19937 random(7);
-    ScopedGeometry geometry(37, 11);
+    ScopedScreenGeometry geometry(37, 11);
     const int32_t levels[] = {0, 1, 2, 16384, 32766, 32767, 32768, 65535, -1, 0x12345, INT32_MIN};
     for (const BlitPair& blit : kBlits) {
         for (int32_t width : {1, 2, 3, 4, 5, 6, 7, 9, 13, 33, 37}) {
@@ -128,11 +119,11 @@ TEST(Blit, PicturesAreClippedToTheTarget) {
                                 kWidth * sizeof(Pixel));
                 fx::BlitLevel = 30000;
                 {
-                    ScopedGeometry geometry(kCanvasWidth, kCanvasHeight);
+                    ScopedScreenGeometry geometry(kCanvasWidth, kCanvasHeight);
                     blit.reference(c.x + kMargin, c.y + kMargin, image, canvas.data());
                 }
                 for (BlitOperation operation : {blit.fast, blit.reference}) {
-                    ScopedGeometry geometry(kWidth, kHeight);
+                    ScopedScreenGeometry geometry(kWidth, kHeight);
                     std::vector<Pixel> guarded(kWidth * kHeight + 2 * kGuard, 0xA5A5A5A5u);
                     std::copy(before.begin(), before.end(), guarded.begin() + kGuard);
                     operation(c.x, c.y, image, guarded.data() + kGuard);
@@ -152,7 +143,7 @@ TEST(Blit, PicturesAreClippedToTheTarget) {
 }
 
 TEST(Blit, FarAwayPositionsDrawNothing) {
-    ScopedGeometry geometry(8, 8);
+    ScopedScreenGeometry geometry(8, 8);
     std::vector<Pixel> pixels(4 * 4, 0x00FFFFFF);
     Image image{pixels.data(), 4, 4};
     fx::BlitLevel = 32767;

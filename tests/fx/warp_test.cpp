@@ -5,27 +5,18 @@
 #include <random>
 #include <vector>
 
-#include "fx/blit.h"
+#include "fx/warp.h"
 #include "core/screen.h"
+#include "support/scoped_state.h"
 
 namespace {
 
 using fx::kStampSize;
+using testsupport::ScopedScreenGeometry;
 using fx::kWarpHeight;
 using fx::kWarpTextureHeight;
 using fx::kWarpTextureWidth;
 using fx::kWarpWidth;
-
-class ScopedGeometry {
-public:
-    ScopedGeometry(int32_t width, int32_t height) : saved_(core::ScreenConfig) {
-        core::SetScreenGeometry(width, height);
-    }
-    ~ScopedGeometry() { core::ScreenConfig = saved_; }
-
-private:
-    core::ScreenConfigRecord saved_;
-};
 
 using StampOperation = void (*)(int32_t, int32_t, const int32_t*, int32_t*);
 const StampOperation kStamps[] = {fx::StampHeight, fx::StampHeightReference};
@@ -40,7 +31,7 @@ std::vector<Pixel> IndexTexture() {
 }
 
 TEST(StampHeight, AddsTheBlockAtItsPlaceWrapping) {
-    ScopedGeometry geometry(640, 480);
+    ScopedScreenGeometry geometry(640, 480);
     std::vector<int32_t> ones(kStampSize * kStampSize, 1);
     for (StampOperation stamp : kStamps) {
         std::vector<int32_t> field(640 * 480, 0);
@@ -58,7 +49,7 @@ TEST(StampHeight, AddsTheBlockAtItsPlaceWrapping) {
 TEST(StampHeight, FastMatchesReferenceInsideAndAcrossTheEdges) {
     std::mt19937 random(13);
     constexpr int32_t kWidth = 301, kHeight = 270;
-    ScopedGeometry geometry(kWidth, kHeight);
+    ScopedScreenGeometry geometry(kWidth, kHeight);
     std::vector<int32_t> block(kStampSize * kStampSize);
     for (int32_t& v : block) v = int32_t(random());
     const int32_t positions[][2] = {{0, 0},      {45, 14},    {17, 3},       {-100, 5},   {200, 2},
@@ -76,7 +67,7 @@ TEST(StampHeight, FastMatchesReferenceInsideAndAcrossTheEdges) {
 
 TEST(StampHeight, ClipsTheBlockToTheField) {
     constexpr int32_t kWidth = 300, kHeight = 270, kGuard = 300;
-    ScopedGeometry geometry(kWidth, kHeight);
+    ScopedScreenGeometry geometry(kWidth, kHeight);
     std::vector<int32_t> ones(kStampSize * kStampSize, 1);
     struct Case {
         int32_t x, y;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "e2e/show_data.h"
 #include "image/png.h"
 #include "image/png_decode.h"
+#include "support/scoped_state.h"
 
 namespace {
 
@@ -181,10 +183,7 @@ PngFixture MakeFixture(const Format& format, uint32_t width, uint32_t height) {
 
 // ------------------------------------------------------------ the fixture
 
-struct ProgramEnded {
-    int status;
-};
-[[noreturn]] void ThrowProgramEnded(int status) { throw ProgramEnded{status}; }
+using testsupport::ProgramEnded;
 
 // Every test runs with each decoder: libpng (the native programs') and
 // stb_image held to libpng's rules (the web build's).
@@ -205,11 +204,11 @@ protected:
         savedArchiveReady_ = core::ArchiveReady;
         core::ArchiveReady = false;  // plain files only
         core::ErrorCode = 0;
-        core::SetEndProgramHook(ThrowProgramEnded);
+        endHook_.emplace();
     }
     void TearDown() override {
         image::DecodePicture = savedDecoder_;
-        core::SetEndProgramHook(nullptr);
+        endHook_.reset();
         core::ErrorCode = 0;
         core::ArchiveReady = savedArchiveReady_;
         std::filesystem::remove_all(directory_);
@@ -246,6 +245,7 @@ protected:
     }
 
     std::string directory_;
+    std::optional<testsupport::ScopedEndProgramHook> endHook_;
 
 private:
     bool savedArchiveReady_ = false;
@@ -508,7 +508,7 @@ TEST_P(PngTest, FailuresEndTheProgramWithTheirCode) {
 
 TEST_P(PngTest, SixteenBitPictureExitsWithStatusOne) {
     std::string path = Save("deep.png", WritePng(SixteenBit()));
-    core::SetEndProgramHook(nullptr);
+    endHook_.reset();
     EXPECT_EXIT(image::LoadPng(path.c_str()), ::testing::ExitedWithCode(1),
                 "^PNG2PNM\nError:  16 bit PNG not avaiable\n$");
 }

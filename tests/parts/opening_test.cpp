@@ -124,7 +124,7 @@ TEST_F(OpeningTest, NoRipplesUpToTick950) {
 
 TEST(RipplePositions, StayInsideTheField) {
     testing_show::StartShowRuntime();
-    for (int32_t t = 951; t < 7143; t += 13) {
+    for (int32_t t = 951; t < parts::kOpeningLength; t += 13) {
         for (int stamp = 0; stamp < 3; ++stamp) {
             int32_t x, y;
             parts::RipplePosition(t, stamp, &x, &y);
@@ -168,7 +168,7 @@ TEST_F(OpeningTest, CreditScreenLevels) {
 }
 
 TEST_F(OpeningTest, HandsOverAfterItsLength) {
-    FrameAt(7143);
+    FrameAt(parts::kOpeningLength);
     EXPECT_EQ(core::PartIndex.load(), 1);
     FrameAt(7150);
     EXPECT_EQ(core::PartIndex.load(), 2);

@@ -7,31 +7,21 @@
 #include <random>
 #include <vector>
 
+#include "core/screen.h"
 #include "engine3d/lightmap.h"
 #include "raster/triangle.h"
-#include "core/screen.h"
+#include "support/scoped_state.h"
 
 namespace rastertest {
 
 using Filler = void (*)(raster::TriangleSetup&);
+using testsupport::ScopedScreenGeometry;
 
 inline Fixed16 Fixed(double value) { return Fixed16(std::lround(value * 65536.0)); }
 
 inline raster::SetupVertex Vertex(double x, double y, double u = 0, double v = 0, double nx = 0, double ny = 0) {
     return {Fixed(x), Fixed(y), Fixed(u), Fixed(v), Fixed(nx), Fixed(ny)};
 }
-
-// Sets the screen geometry for one test and puts the previous one back afterwards.
-class ScreenGeometry {
-public:
-    ScreenGeometry(int32_t width, int32_t height) : saved_(core::ScreenConfig) {
-        core::SetScreenGeometry(width, height);
-    }
-    ~ScreenGeometry() { core::ScreenConfig = saved_; }
-
-private:
-    core::ScreenConfigRecord saved_;
-};
 
 // A target of ScreenConfig geometry (height rows of pitch bytes), filled with a word no filler draws
 // in these tests.

@@ -122,12 +122,12 @@ struct Geometry {
 class FastMatchesReference : public ::testing::TestWithParam<Geometry> {};
 
 TEST_P(FastMatchesReference, LitFiller) {
-    ScreenGeometry geometry(GetParam().width, GetParam().height);
+    ScopedScreenGeometry geometry(GetParam().width, GetParam().height);
     ExpectSameFrames(raster::FillLitTriangle, raster::FillLitTriangleReference, 1, 100, 40);
 }
 
 TEST_P(FastMatchesReference, BumpFiller) {
-    ScreenGeometry geometry(GetParam().width, GetParam().height);
+    ScopedScreenGeometry geometry(GetParam().width, GetParam().height);
     ExpectSameFrames(raster::FillBumpTriangle, raster::FillBumpTriangleReference, 2, 100, 40);
 }
 
@@ -138,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(Screens, FastMatchesReference, ::testing::Values(Geomet
 
 // Rows longer than the width: the fillers step by the pitch and leave the rest of each row alone.
 TEST(FastMatchesReferenceOnPitch, RowsWiderThanTheScreen) {
-    ScreenGeometry geometry(90, 50);
+    ScopedScreenGeometry geometry(90, 50);
     core::ScreenConfig.pitch = 128 * 4;
     ExpectSameFrames(raster::FillLitTriangle, raster::FillLitTriangleReference, 3, 20, 40);
     Maps maps = IdentityMaps();
@@ -154,7 +154,7 @@ TEST(FastMatchesReferenceOnPitch, RowsWiderThanTheScreen) {
 }
 
 TEST(BumpFiller, WithFlatSlopesDrawsWhatTheLitFillerDraws) {
-    ScreenGeometry geometry(640, 480);
+    ScopedScreenGeometry geometry(640, 480);
     Maps maps = RandomMaps(4);
     std::fill(maps.slopes(), maps.slopes() + raster::kTextureWords, 0);
     TriangleSource source(4);

@@ -18,7 +18,7 @@ struct Implementation {
 
 class FillerRules : public ::testing::TestWithParam<Implementation> {
 protected:
-    ScreenGeometry geometry_{64, 48};
+    ScopedScreenGeometry geometry_{64, 48};
     Maps maps_ = IdentityMaps();
 };
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/archive_pack.h"
+#include "parts/timeline.h"
 
 namespace {
 
@@ -256,7 +257,7 @@ Vec CameraAfter(const std::vector<Vec>& path, int steps) {
 
 const char* const kDrawnMeshes[] = {"tq3dk", "tq3dk00", "tq3dl1", "tq3dl2"};
 constexpr int kKeyframes = 12;
-constexpr int kPartTicks = 4815;
+constexpr int kPartTicks = parts::kMorphSceneLength;
 constexpr int kCapacity = 30000;
 
 class GeneratedMeshes : public ::testing::Test {

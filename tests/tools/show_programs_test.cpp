@@ -14,6 +14,7 @@
 
 #include "common/archive_pack.h"
 #include "common/mp3_encode.h"
+#include "parts/timeline.h"
 #include "support/subprocess.h"
 
 namespace {
@@ -83,7 +84,7 @@ TEST(MorvaRender, LogShowsEveryPartForItsLength) {
         ticksOfPart[rows[i].part].push_back(rows[i].tick);
     }
     EXPECT_EQ(ticksOfPart[0], (std::vector<int>{0, 1}));
-    for (auto [part, length] : {std::pair{1, 7143}, {2, 4815}, {3, 2910}}) {
+    for (auto [part, length] : {std::pair{1, parts::kOpeningLength}, {2, parts::kMorphSceneLength}, {3, parts::kThanksLength}}) {
         std::vector<int> expected{2};
         for (int tick = 1; tick <= length + 1; ++tick) expected.push_back(tick);
         EXPECT_EQ(ticksOfPart[part], expected) << "part " << part;

@@ -6,22 +6,21 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "common/archive_read.h"
+
 namespace toolkit {
 
 namespace {
-constexpr size_t kEntrySize = 19;
-constexpr size_t kNameField = 15;
-
 void PutLe32(std::vector<uint8_t>& out, size_t at, uint32_t value) {
     for (int i = 0; i < 4; ++i) out[at + i] = uint8_t(value >> (8 * i));
 }
 }  // namespace
 
 std::vector<uint8_t> PackArchive(const std::vector<Member>& members) {
-    size_t header = 4 + kEntrySize * members.size();
+    size_t header = kArchiveCountBytes + kArchiveEntryBytes * members.size();
     size_t total = header;
     for (const Member& m : members) {
-        if (m.name.empty() || m.name.size() >= kNameField) {
+        if (m.name.empty() || m.name.size() >= kArchiveNameField) {
             throw std::invalid_argument("member name '" + m.name + "' must be 1 to 14 bytes");
         }
         total += m.bytes.size();
@@ -31,9 +30,9 @@ std::vector<uint8_t> PackArchive(const std::vector<Member>& members) {
     PutLe32(out, 0, uint32_t(members.size()));
     size_t offset = header;
     for (size_t i = 0; i < members.size(); ++i) {
-        size_t entry = 4 + kEntrySize * i;
+        size_t entry = kArchiveCountBytes + kArchiveEntryBytes * i;
         std::memcpy(&out[entry], members[i].name.data(), members[i].name.size());
-        PutLe32(out, entry + kNameField, uint32_t(offset));
+        PutLe32(out, entry + kArchiveNameField, uint32_t(offset));
         if (!members[i].bytes.empty()) {
             std::memcpy(&out[offset], members[i].bytes.data(), members[i].bytes.size());
         }

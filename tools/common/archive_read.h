@@ -6,13 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "core/archive.h"
+
 namespace toolkit {
 
 // The layout of an archive: a signed 32-bit little-endian count, then count
 // 19-byte entries (a 15-byte NUL-ended name and a 32-bit offset), then data.
-constexpr size_t kArchiveCountBytes = 4;
-constexpr size_t kArchiveEntryBytes = 19;
-constexpr size_t kArchiveNameField = 15;
+// The sizes are the show's own (core/archive.h).
+constexpr size_t kArchiveCountBytes = core::kArchiveCountSize;
+constexpr size_t kArchiveEntryBytes = core::kArchiveEntrySize;
+constexpr size_t kArchiveNameField = core::kArchiveNameSize;
 constexpr size_t kArchiveMaxName = kArchiveNameField - 1;
 
 // A damaged archive: the message says what is wrong and where.

@@ -5,13 +5,13 @@
 #include <map>
 #include <stdexcept>
 
+#include "datagen/maths.h"
 #include "datagen/mesh_scene.h"
 
 namespace datagen {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 
 // The cube-sphere: every cube face is a grid of kMorphGrid x kMorphGrid cells whose
 // corners are pushed out to the unit sphere with an equal-angle warp, so the cells are

@@ -3,13 +3,13 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include "datagen/maths.h"
 #include "datagen/mesh_scene.h"
 
 namespace datagen {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 
 // A small fixed-seed generator, so the layout is the same on every build.
 class Dice {

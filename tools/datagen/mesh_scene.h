@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "datagen/mesh_build.h"
+#include "parts/timeline.h"
 
 namespace datagen {
 
@@ -11,7 +12,7 @@ namespace datagen {
 // `along` points from the centre to the stone ring (horizontal), `across` is the
 // horizontal direction at right angles to it, and y is the world's y (down).
 struct SceneFrame {
-    Vec centre{80.0, -300.0, 30.0};
+    Vec centre{double(parts::kLookAtX), double(parts::kLookAtY), double(parts::kLookAtZ)};
     Vec along{0.6, 0.0, -0.8};
     Vec across{0.8, 0.0, 0.6};
 
@@ -42,9 +43,9 @@ constexpr double kMorphReach = 1.65 * kMorphRadius;  // the spikiest keyframe's 
 constexpr int kMorphGrid = 22;
 constexpr int kMorphKeyframes = 12;
 
-// Points of the camera path: two steps per point at one step per tick, one loop in
-// about the part's 4815 ticks.
-constexpr int kPathPoints = 2408;
+// Points of the camera path: one loop in about the part's length, at the show's
+// steps per point and one step per tick.
+constexpr int kPathPoints = parts::kPathPointCount;
 
 // Where the tiles of the spiral stand (their centres), in order up the spiral.
 struct TilePlace {

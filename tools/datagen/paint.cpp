@@ -159,15 +159,6 @@ toolkit::Member Canvas::ToPng(const std::string& name) const {
     return {name, toolkit::EncodePng(picture)};
 }
 
-uint32_t Rng::Next() {
-    state_ ^= state_ << 13;
-    state_ ^= state_ >> 17;
-    state_ ^= state_ << 5;
-    return state_;
-}
-float Rng::Uniform() { return float(Next() >> 8) / 16777216.0f; }
-float Rng::Range(float lo, float hi) { return lo + (hi - lo) * Uniform(); }
-
 namespace {
 uint32_t Hash(int32_t x, int32_t y, uint32_t seed) {
     uint32_t h = uint32_t(x) * 0x8DA6B343u ^ uint32_t(y) * 0xD8163841u ^ seed * 0xCB1AB31Fu;

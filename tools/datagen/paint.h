@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/archive_pack.h"
+#include "datagen/maths.h"
 
 namespace datagen {
 
@@ -91,17 +92,6 @@ private:
     int width_;
     int height_;
     std::vector<Rgb> pixels_;
-};
-
-// A small deterministic generator (xorshift32) for placements.
-class Rng {
-public:
-    explicit Rng(uint32_t seed) : state_(seed ? seed : 0x9E3779B9u) {}
-    uint32_t Next();
-    float Uniform();                  // 0 <= v < 1
-    float Range(float lo, float hi);  // lo <= v < hi
-private:
-    uint32_t state_;
 };
 
 // Value noise on an integer lattice that repeats every periodX x periodY

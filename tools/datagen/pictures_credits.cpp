@@ -9,7 +9,6 @@
 namespace datagen {
 
 namespace {
-constexpr float kPi = 3.14159265f;
 
 // Captions are drawn at up to 1.2 times their size around a centre that
 // slides from (140, 110) or (120, 100) pixels: 190 x 64 keeps them inside.
@@ -126,9 +125,9 @@ Canvas ColourWheel() {
     for (int y = 0; y < kBack; ++y) {
         for (int x = 0; x < kBack; ++x) {
             float dx = x + 0.5f - cx, dy = y + 0.5f - cy, r = std::hypot(dx, dy);
-            float angle = (std::atan2(dy, dx) + kPi) / (2 * kPi) * 12;  // 0..12 wedges
+            float angle = (std::atan2(dy, dx) + kPiFloat) / (2 * kPiFloat) * 12;  // 0..12 wedges
             float wedge = std::floor(angle), within = angle - wedge;
-            float gap = Clamp01(std::min(within, 1 - within) * r * 2 * kPi / 12 - 1.0f);
+            float gap = Clamp01(std::min(within, 1 - within) * r * 2 * kPiFloat / 12 - 1.0f);
             float pos = std::fmod(wedge / 2, 6.0f);
             Rgb hue = Mix(stops[int(pos)], stops[(int(pos) + 1) % 6], pos - std::floor(pos));
             hue = Lighter(hue, Scale(palette::kViolet, 1.5f));
@@ -158,7 +157,7 @@ Canvas BrushStrokes() {
             float by = (1 - t) * (1 - t) * s.y0 + 2 * t * (1 - t) * my + t * t * s.y1;
             float tx = 2 * (1 - t) * (mx - s.x0) + 2 * t * (s.x1 - mx), ty = 2 * (1 - t) * (my - s.y0) + 2 * t * (s.y1 - my);
             float len = std::max(std::hypot(tx, ty), 1e-3f);
-            float w = s.width * std::sqrt(std::sin(kPi * Clamp01(t * 0.9f + 0.05f)));  // pressed in the middle
+            float w = s.width * std::sqrt(std::sin(kPiFloat * Clamp01(t * 0.9f + 0.05f)));  // pressed in the middle
             x = bx - ty / len * lateral * w;
             y = by + tx / len * lateral * w;
         };
@@ -227,7 +226,7 @@ Canvas Waveform() {
     for (int i = 0; i < 44; ++i) {
         float x = 14 + i * 4.0f;
         float t = i / 43.0f;
-        float envelope = std::sin(kPi * t);
+        float envelope = std::sin(kPiFloat * t);
         float a = envelope * (0.55f * std::fabs(std::sin(t * 19)) + 0.45f * std::fabs(std::sin(t * 7 + 1)));
         float h = 6 + 58 * a;
         c.Line(x, mid - h, x, mid + h, 1.1f, Mix(palette::kWarmWhite, palette::kAmber, 1 - a), Ink::kAdd, 0.9f);

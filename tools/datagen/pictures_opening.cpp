@@ -10,7 +10,6 @@ namespace datagen {
 namespace {
 constexpr int kW = 640;
 constexpr int kH = 480;
-constexpr float kPi = 3.14159265f;
 
 // The title picture: 640 x 300, shown centred, so its top lies at frame row 90.
 constexpr int kTitleHeight = 300;
@@ -114,7 +113,7 @@ Canvas LiquidStone() {
             float u = float(x) / kW, v = float(y) / kH;  // one period in each direction
             float w1 = Fbm(u * 8, v * 6, 8, 6, 5, 41);
             float w2 = Fbm(u * 8 + 3.7f, v * 6 + 1.9f, 8, 6, 5, 42);
-            float m = std::sin(2 * kPi * (3 * u + 2 * v) + 9.0f * (w1 - 0.5f) + 5.0f * (w2 - 0.5f));
+            float m = std::sin(2 * kPiFloat * (3 * u + 2 * v) + 9.0f * (w1 - 0.5f) + 5.0f * (w2 - 0.5f));
             float t = 0.5f + 0.5f * m;
             // Mostly teal, indigo only in the deepest folds, so that dark lettering reads on it.
             Rgb pale = Mix(palette::kTeal, palette::kWarmWhite, 0.45f);

@@ -9,7 +9,6 @@ namespace datagen {
 
 namespace {
 constexpr int kT = 256;  // texture size; every texture repeats at 256 in both directions
-constexpr float kPi = 3.14159265f;
 
 // Wrapped difference, for distances on the torus of the texture.
 float Wrap(float d) { return d - kT * std::round(d / kT); }
@@ -92,13 +91,13 @@ Canvas Sandstone() {
     for (int y = 0; y < kT; ++y) {
         for (int x = 0; x < kT; ++x) {
             float u = float(x) / kT, v = float(y) / kT;
-            float warp = 0.06f * std::sin(2 * kPi * u) + 0.09f * (Fbm(u * 4, v * 4, 4, 4, 4, 81) - 0.5f);
+            float warp = 0.06f * std::sin(2 * kPiFloat * u) + 0.09f * (Fbm(u * 4, v * 4, 4, 4, 4, 81) - 0.5f);
             float s = (v + warp) * 10;  // ten strata per period: twice the five colours, so the period closes
             float f = s - std::floor(s);
             int i = (int(std::floor(s)) % 5 + 5) % 5;
             Rgb p = Mix(layers[i], layers[(i + 1) % 5], SmoothStep(0.75f, 1.0f, f));
             float grain = Fbm(u * 32, v * 32, 32, 32, 3, 82) - 0.5f;
-            p = Scale(p, 0.88f + 0.3f * grain + 0.1f * std::sin(2 * kPi * f * 3));
+            p = Scale(p, 0.88f + 0.3f * grain + 0.1f * std::sin(2 * kPiFloat * f * 3));
             c.At(x, y) = p;
         }
     }
@@ -160,7 +159,7 @@ Canvas Flash() {
     c.Ring(cx, cy, 118, 9, palette::kWarmWhite, Ink::kAdd);
     c.Ring(cx, cy, 100, 2, palette::kAmber, Ink::kAdd);
     for (int k = 0; k < 8; ++k) {
-        float a = k * kPi / 4 + kPi / 8;
+        float a = k * kPiFloat / 4 + kPiFloat / 8;
         c.Line(cx + 128 * std::cos(a), cy + 128 * std::sin(a), cx + 142 * std::cos(a), cy + 142 * std::sin(a), 3.0f,
                palette::kWarmWhite, Ink::kAdd);
     }

@@ -4,10 +4,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "datagen/maths.h"
+
 namespace synth {
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
+using datagen::kPiFloat;
+using datagen::Rng;
+
 constexpr int kControlBlock = 16;  // samples between updates of cutoff and vibrato
 
 // The sine table, from a Taylor series in double precision so that it does not depend on libm.
@@ -122,13 +126,13 @@ std::vector<float> RenderVoice(const Patch& p, const Note& n, uint32_t seed) {
     // Oscillator slots: the patch's three oscillators for the note's pitch and each extra pitch.
     const int slots = 3 * (1 + std::clamp(n.moreCount, 0, int(n.more.size())));
     std::array<float, 9> phase{}, inc{}, modPhase{};
-    Noise noise(seed);
+    Rng noise(seed);
     for (int s = 0; s < slots; ++s) {
         const Oscillator& o = p.osc[s % 3];
         const float hz = MidiHz(s < 3 ? n.pitch : n.more[s / 3 - 1]);
         inc[s] = hz * std::exp2(float(o.octave) + o.detuneCents / 1200.0f) / kSampleRate;
         // Sines start at zero; the other waves at a random phase so stacked voices do not flange.
-        phase[s] = o.wave == Wave::Sine ? 0.0f : 0.5f + 0.5f * noise.Next();
+        phase[s] = o.wave == Wave::Sine ? 0.0f : 0.5f + 0.5f * noise.Signed();
     }
     EnvelopeRun amp(p.amp, gate);
     EnvelopeRun filterEnv(p.filter, gate / kControlBlock, kControlBlock);
@@ -194,7 +198,7 @@ std::vector<float> RenderVoice(const Patch& p, const Note& n, uint32_t seed) {
         }
         for (size_t i = 0; i < count; ++i) {
             float x = block[i];
-            if (p.noise > 0) x += p.noise * noise.Next();
+            if (p.noise > 0) x += p.noise * noise.Signed();
             filter.Run(x);
             float y = filter.low;
             if (p.drive > 0) y = SoftClip(p.drive * y);
@@ -242,7 +246,7 @@ size_t Mix::Frame(double seconds) const {
 const float* const kSineTable = SineTable().data();
 
 void Svf::Set(float cutoff, float resonance) {
-    const float g = std::tan(kPi * cutoff / kSampleRate);
+    const float g = std::tan(kPiFloat * cutoff / kSampleRate);
     k_ = 2.0f - 1.9f * std::clamp(resonance, 0.0f, 1.0f);
     a1_ = 1.0f / (1.0f + g * (g + k_));
     a2_ = g * a1_;
@@ -255,7 +259,7 @@ void PlayNote(Mix& mix, const Patch& patch, const Note& note, double echoSeconds
     // The note and its echoes: each echo quieter, darker (one more one-pole low-pass) and on the
     // other side.
     float gain = 1.0f, pan = note.pan;
-    const float smooth = 1.0f - std::exp(-2.0f * kPi * 2500.0f / kSampleRate);
+    const float smooth = 1.0f - std::exp(-2.0f * kPiFloat * 2500.0f / kSampleRate);
     for (int k = 0; k <= patch.echoes; ++k) {
         if (k > 0) {
             float state = 0;
@@ -283,9 +287,9 @@ void Kick(Mix& mix, double at, float velocity, float duckDepth) {
     float phase = 0, hz = 160, body = 1;
     const float pitchFall = DecayFactor(0.032f), bodyFall = DecayFactor(0.22f), clickFall = DecayFactor(0.004f);
     float click = 0.35f;
-    Noise noise(uint32_t(at * 1000) + 17);
+    Rng noise(uint32_t(at * 1000) + 17);
     AddHit(mix, at, 0.7, 0, 0.02f, [&](size_t f) {
-        float y = Sine(phase) * body + click * noise.Next();
+        float y = Sine(phase) * body + click * noise.Signed();
         phase = Advance(phase, (46.0f + hz) / kSampleRate);
         hz *= pitchFall;
         body *= bodyFall;
@@ -303,13 +307,13 @@ void Kick(Mix& mix, double at, float velocity, float duckDepth) {
 }
 
 void Snare(Mix& mix, double at, float velocity, uint32_t seed) {
-    Noise noise(seed);
+    Rng noise(seed);
     Svf band;
     band.Set(3200, 0.15f);
     float phaseA = 0, phaseB = 0, tone = 1, hiss = 1;
     const float toneFall = DecayFactor(0.045f), hissFall = DecayFactor(0.08f);
     AddHit(mix, at, 0.8, 0.05f, 0.22f, [&](size_t f) {
-        band.Run(noise.Next());
+        band.Run(noise.Signed());
         float y = 0.55f * tone * (Sine(phaseA) + 0.6f * Sine(phaseB)) + 1.3f * hiss * (band.band + 0.5f * band.high);
         phaseA = Advance(phaseA, 185.0f / kSampleRate);
         phaseB = Advance(phaseB, 330.0f / kSampleRate);
@@ -320,14 +324,14 @@ void Snare(Mix& mix, double at, float velocity, uint32_t seed) {
 }
 
 void HiHat(Mix& mix, double at, float velocity, bool open, uint32_t seed) {
-    Noise noise(seed);
+    Rng noise(seed);
     Svf high;
     high.Set(open ? 7500.0f : 8500.0f, 0.25f);
     float level = 1;
     const float tau = open ? 0.14f : 0.03f;
     const float fall = DecayFactor(tau);
     AddHit(mix, at, 9.0 * tau, 0.3f, 0.08f, [&](size_t f) {
-        high.Run(noise.Next());
+        high.Run(noise.Signed());
         float y = high.high * level;
         level *= fall;
         return y * Ramp(f, 20) * velocity * 0.11f;
@@ -351,7 +355,7 @@ void Crash(Mix& mix, double at, float velocity, uint32_t seed) {
     // Six detuned squares (a metallic cluster) and noise, high-passed; left and right differ.
     static const float kPartials[6] = {587.3f, 845.0f, 1093.0f, 1370.6f, 1615.0f, 2253.0f};
     const size_t begin = mix.Frame(at), end = std::min(mix.frames, begin + size_t(3.5 * kSampleRate));
-    Noise noiseL(seed), noiseR(seed * 7 + 1);
+    Rng noiseL(seed), noiseR(seed * 7 + 1);
     Svf highL, highR;
     highL.Set(5000, 0.2f);
     highR.Set(5200, 0.2f);
@@ -364,8 +368,8 @@ void Crash(Mix& mix, double at, float velocity, uint32_t seed) {
             metal += phase[k] < 0.5f ? 0.12f : -0.12f;
             phase[k] = Advance(phase[k], kPartials[k] / kSampleRate);
         }
-        highL.Run(noiseL.Next() + metal);
-        highR.Run(noiseR.Next() + metal);
+        highL.Run(noiseL.Signed() + metal);
+        highR.Run(noiseR.Signed() + metal);
         const float g = level * Ramp(i - begin, 40) * Ramp(end - i, 800) * velocity * 0.09f;
         level *= fall;
         mix.left[i] += highL.high * g;
@@ -377,7 +381,7 @@ void Crash(Mix& mix, double at, float velocity, uint32_t seed) {
 void Riser(Mix& mix, double start, double end, float gain, uint32_t seed) {
     const size_t begin = mix.Frame(start), stop = mix.Frame(end);
     if (stop <= begin) return;
-    Noise noiseL(seed), noiseR(seed ^ 0x5bd1e995u);
+    Rng noiseL(seed), noiseR(seed ^ 0x5bd1e995u);
     Svf bandL, bandR;
     const float length = float(stop - begin);
     for (size_t at = begin; at < stop; at += kControlBlock) {
@@ -388,8 +392,8 @@ void Riser(Mix& mix, double start, double end, float gain, uint32_t seed) {
         for (size_t i = at; i < std::min(stop, at + kControlBlock); ++i) {
             const float u = float(i - begin) / length;
             const float g = gain * u * u * std::min(1.0f, float(stop - i) / 400.0f);
-            bandL.Run(noiseL.Next());
-            bandR.Run(noiseR.Next());
+            bandL.Run(noiseL.Signed());
+            bandR.Run(noiseR.Signed());
             mix.left[i] += bandL.band * g;
             mix.right[i] += bandR.band * g;
             mix.reverbSend[i] += (bandL.band + bandR.band) * g * 0.3f;
@@ -400,7 +404,7 @@ void Riser(Mix& mix, double start, double end, float gain, uint32_t seed) {
 void Swell(Mix& mix, double start, double end, float gain, uint32_t seed) {
     const size_t begin = mix.Frame(start), stop = mix.Frame(end);
     if (stop <= begin) return;
-    Noise noiseL(seed), noiseR(seed + 99);
+    Rng noiseL(seed), noiseR(seed + 99);
     Svf highL, highR;
     highL.Set(3500, 0.1f);
     highR.Set(3700, 0.1f);
@@ -408,8 +412,8 @@ void Swell(Mix& mix, double start, double end, float gain, uint32_t seed) {
     for (size_t i = begin; i < stop; ++i) {
         const float u = float(i - begin) / length;
         const float g = gain * u * u * u * std::min(1.0f, float(stop - i) / 200.0f);
-        highL.Run(noiseL.Next());
-        highR.Run(noiseR.Next());
+        highL.Run(noiseL.Signed());
+        highR.Run(noiseR.Signed());
         mix.left[i] += highL.high * g;
         mix.right[i] += highR.high * g;
         mix.reverbSend[i] += (highL.high + highR.high) * g * 0.4f;
@@ -417,13 +421,13 @@ void Swell(Mix& mix, double start, double end, float gain, uint32_t seed) {
 }
 
 void Impact(Mix& mix, double at, float gain, uint32_t seed) {
-    Noise noise(seed);
+    Rng noise(seed);
     Svf low;
     low.Set(500, 0.1f);
     float phase = 0, hz = 45, body = 1, hiss = 1;
     const float pitchFall = DecayFactor(0.25f), bodyFall = DecayFactor(0.7f), hissFall = DecayFactor(0.2f);
     AddHit(mix, at, 4.0, 0, 0.5f, [&](size_t f) {
-        low.Run(noise.Next());
+        low.Run(noise.Signed());
         float y = Sine(phase) * body + 0.8f * low.low * hiss;
         phase = Advance(phase, (32.0f + hz) / kSampleRate);
         hz *= pitchFall;

@@ -34,21 +34,6 @@ inline float Sine(float turns) {
     return kSineTable[i] + (kSineTable[i + 1] - kSineTable[i]) * f;
 }
 
-// A small deterministic noise source (xorshift32), values in [-1, 1).
-class Noise {
-public:
-    explicit Noise(uint32_t seed) : state_(seed ? seed : 0x9E3779B9u) {}
-    float Next() {
-        state_ ^= state_ << 13;
-        state_ ^= state_ >> 17;
-        state_ ^= state_ << 5;
-        return float(int32_t(state_)) * (1.0f / 2147483648.0f);
-    }
-
-private:
-    uint32_t state_;
-};
-
 // Topology-preserving state-variable filter (two poles); cutoff in Hz, resonance 0..1.
 class Svf {
 public:

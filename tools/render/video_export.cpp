@@ -26,8 +26,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "render/child_process.h"
+#include "audio/sound_service.h"
 #include "core/screen.h"
+#include "render/child_process.h"
 
 namespace render {
 
@@ -35,8 +36,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr uint32_t kWavHeaderBytes = 44;
-constexpr int64_t kSampleRate = 44100;
-constexpr int64_t kBytesPerSampleFrame = 4;
+constexpr int64_t kSampleRate = audio::kStreamRate;
+constexpr int64_t kBytesPerSampleFrame = audio::kBytesPerSampleFrame;
 constexpr size_t kFrameBytes = size_t(core::kShowWidth) * core::kShowHeight * sizeof(Pixel);
 
 VideoSettings current;
