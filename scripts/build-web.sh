@@ -1,5 +1,6 @@
 #!/bin/bash
-# Usage: scripts/build-web.sh [DATA_DIR]   (default DATA_DIR: build/data)
+# Usage: scripts/build-web.sh [DATA_DIR]   (default: the native build's data,
+# build/data or the MORVA_PREBUILT_DATA it was configured with)
 # Builds the show as a static web page into build-web/: index.html, the
 # page's script, the WebAssembly show (morva.js, morva.wasm), the MP3 decoder
 # and the show's data. Any static web server can host the folder.
@@ -12,7 +13,11 @@ cd "$(dirname "$0")/.."
 
 out=build-web
 objects=build-web-obj
-data="${1:-build/data}"
+data="${1:-}"
+if [[ -z $data ]]; then
+    data=$(sed -n 's/^MORVA_PREBUILT_DATA:PATH=//p' build/CMakeCache.txt 2>/dev/null || true)
+    data="${data:-build/data}"
+fi
 
 for need in em++ emcmake node; do
     command -v "$need" >/dev/null || { echo "build-web: $need is missing (Debian: emscripten, nodejs)" >&2; exit 1; }
