@@ -15,7 +15,6 @@
     const WIDTH = 640;
     const HEIGHT = 480;
     const RATE = 44100;
-    const BYTES_PER_SECOND = RATE * 4;  // 16-bit stereo
 
     const params = new URLSearchParams(location.search);
     const wholeNumber = (name, fallback) => {
@@ -187,7 +186,7 @@
             return this.context ? Math.max(0, this.nextStart - this.context.currentTime) : 0;
         },
         queuedBytes() {
-            return Math.floor(this.queuedSeconds() * RATE) * 4;
+            return Math.floor(this.queuedSeconds() * RATE) * 4;  // whole sample frames of 4 bytes
         },
         playedSeconds() {
             return this.fedSeconds - this.queuedSeconds();
