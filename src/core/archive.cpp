@@ -38,7 +38,13 @@ void LoadArchiveDirectory() {
     // count x 19 is taken as an unsigned 32-bit size, as the allocator sees
     // it; a count whose size wraps must not become a small block.
     uint64_t bytes = uint64_t(uint32_t(count)) * kArchiveEntrySize;
-    if (bytes > UINT32_MAX) FatalError(kErrorInternalMemory);
+    // Count 0 fails in AllocChecked as a request for no memory: both end the
+    // program, so the file is closed first (a harness that survives the end
+    // would otherwise keep it and its buffer).
+    if (bytes > UINT32_MAX || bytes == 0) {
+        std::fclose(file);
+        FatalError(kErrorInternalMemory);
+    }
     // A directory larger than the file cannot be read whole: a damaged
     // Archive, whatever memory the machine would give for it.
     struct stat status;
@@ -47,18 +53,27 @@ void LoadArchiveDirectory() {
         std::fclose(file);
         FatalError(kErrorIo, ArchiveName);
     }
-    auto* raw = static_cast<unsigned char*>(AllocChecked(uint32_t(bytes)));
+    auto* raw = static_cast<unsigned char*>(std::malloc(size_t(bytes)));
+    if (!raw) {
+        std::fclose(file);
+        FatalError(kErrorInternalMemory);
+    }
     if (std::fread(raw, 1, bytes, file) != bytes) {
         std::free(raw);
         std::fclose(file);
         FatalError(kErrorIo, ArchiveName);
     }
     std::fclose(file);
-    // Every negative count wraps above and count 0 fails in AllocChecked, so
-    // from here count is between 1 and what the file holds.
+    // Every negative count wraps above and count 0 was refused, so from here
+    // count is between 1 and what the file holds.
     uint64_t decodedBytes = uint64_t(count) * sizeof(ArchiveEntry);
-    if (decodedBytes > UINT32_MAX) FatalError(kErrorInternalMemory);
-    Directory.entries = static_cast<ArchiveEntry*>(AllocChecked(uint32_t(decodedBytes)));
+    auto* entries =
+        decodedBytes <= UINT32_MAX ? static_cast<ArchiveEntry*>(std::malloc(size_t(decodedBytes))) : nullptr;
+    if (!entries) {
+        std::free(raw);
+        FatalError(kErrorInternalMemory);
+    }
+    Directory.entries = entries;
     for (int32_t i = 0; i < count; ++i) {
         Directory.entries[i] = DecodeArchiveEntry(raw + size_t(i) * kArchiveEntrySize);
     }

@@ -5,8 +5,10 @@
 #include <cpuid.h>
 #endif
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "core/archive.h"
@@ -99,7 +101,13 @@ void AtExit() {
         messagePrinted = true;
         std::string message = ErrorMessage(ErrorCode, ErrorFileName());
         std::fputs(message.c_str(), stdout);
-        std::fflush(stdout);
+        // The status stays the show's; only the loss is told, where it can be seen.
+        int error = std::fflush(stdout) != 0 ? errno : 0;
+        if (std::ferror(stdout)) {
+            std::fprintf(stderr, "%s: the exit text could not be written to standard output%s%s\n",
+                         program_invocation_short_name, error ? ": " : "", error ? std::strerror(error) : "");
+            std::fflush(stderr);
+        }
     }
     if (exitHook) exitHook();
 }

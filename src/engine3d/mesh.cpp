@@ -34,7 +34,12 @@ int32_t ReadCount(FILE* file, const std::string& name, int32_t capacity) {
 // count records of T, all of which the file must hold.
 template <typename T>
 T* ReadRecords(FILE* file, const std::string& name, int32_t count) {
-    // A count of 0 asks the allocator for 0 bytes, which fails with ErrorCode 6.
+    // A count of 0 asks the allocator for 0 bytes, which fails with ErrorCode 6;
+    // the file is closed first, like on every other way out.
+    if (count == 0) {
+        std::fclose(file);
+        core::FatalError(core::kErrorInternalMemory);
+    }
     auto* records = static_cast<T*>(core::AllocChecked(static_cast<uint32_t>(sizeof(T) * uint32_t(count))));
     if (std::fread(records, sizeof(T), size_t(count), file) != size_t(count)) {
         std::free(records);

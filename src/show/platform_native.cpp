@@ -12,6 +12,13 @@ namespace show {
 
 namespace {
 void OnSignal(int) { video::RequestEscape(); }
+
+// SIGINT and SIGHUP stay ignored when the show was started ignoring them
+// (nohup, a background job of a shell without job control).
+bool InheritedIgnore(int signalNumber) {
+    struct sigaction current;
+    return sigaction(signalNumber, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+}
 }  // namespace
 
 void UseRealTimePlatform() {
@@ -26,9 +33,10 @@ void InstallSignalHandlers() {
     std::memset(&action, 0, sizeof action);
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
+    if (!InheritedIgnore(SIGINT)) sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGHUP, &action, nullptr);  // a closed terminal or a dropped SSH session
+    // A closed terminal or a dropped SSH session.
+    if (!InheritedIgnore(SIGHUP)) sigaction(SIGHUP, &action, nullptr);
 }
 
 }  // namespace show

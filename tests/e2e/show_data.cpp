@@ -12,6 +12,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "common/archive_pack.h"
 #include "common/archive_read.h"
 #include "support/subprocess.h"
 
@@ -80,11 +81,9 @@ std::vector<uint8_t> ArchiveMember(const std::string& archive, const std::string
     std::vector<toolkit::ArchiveItem> items = toolkit::ReadArchiveDirectoryFile(archive);
     const toolkit::ArchiveItem* item = toolkit::FindArchiveItem(items, name);
     if (!item) throw std::runtime_error(archive + " has no member " + name);
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(archive.c_str(), "rb"), std::fclose);
-    if (!file) throw std::runtime_error("cannot open " + archive);
-    std::vector<uint8_t> bytes;
-    toolkit::ReadFileRange(file.get(), item->offset, item->length, bytes);
-    return bytes;
+    std::vector<uint8_t> bytes = toolkit::ReadFile(archive);
+    auto start = bytes.begin() + std::ptrdiff_t(item->offset);
+    return std::vector<uint8_t>(start, start + std::ptrdiff_t(item->length));
 }
 
 RgbImage ArchivePicture(const std::string& name) {

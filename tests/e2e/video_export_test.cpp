@@ -19,6 +19,7 @@
 
 namespace {
 
+using testsupport::FolderNames;
 using testsupport::RunProgram;
 using testsupport::TempFolder;
 namespace fs = std::filesystem;
@@ -39,13 +40,6 @@ std::map<std::string, std::string> Probe(const std::string& file, const std::str
         if (equals != std::string::npos) values[line.substr(0, equals)] = line.substr(equals + 1);
     }
     return values;
-}
-
-std::vector<std::string> FolderNames(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 // The video's sound as 44100 Hz 16-bit samples of its left channel.
@@ -159,37 +153,146 @@ TEST(VideoExport, FailuresSayWhatIsWrongAndLeaveNoFile) {
     for (const Case& c : cases) {
         if (c.path == "/usr/bin:/bin" && !HaveFfmpeg()) continue;
         TempFolder out, temporary;
-        auto result = RunProgram({e2e::kRender, "--quiet", "--video", out / c.output}, c.folder,
-                                 {{"PATH", c.path}, {"TMPDIR", temporary.path()}});
+        auto result = RunProgram({e2e::kRender, "--quiet", "--frames", out / "frames", "--video", out / c.output},
+                                 c.folder, {{"PATH", c.path}, {"TMPDIR", temporary.path()}});
         EXPECT_NE(result.status, 0) << c.what;
         EXPECT_NE(result.err.find(c.message), std::string::npos) << c.what << ": " << result.err;
-        EXPECT_TRUE(FolderNames(out.path()).empty()) << c.what;
+        // Frames finished before the failure stay; a frames folder made for none goes.
+        std::vector<std::string> names = FolderNames(out.path());
+        if (names == std::vector<std::string>{"frames"}) {
+            std::vector<std::string> frames = FolderNames(out / "frames");
+            EXPECT_FALSE(frames.empty()) << c.what;
+            for (const std::string& name : frames) EXPECT_EQ(name.rfind("frame-", 0), 0u) << c.what << ": " << name;
+        } else {
+            EXPECT_TRUE(names.empty()) << c.what;
+        }
         EXPECT_TRUE(FolderNames(temporary.path()).empty()) << c.what;
     }
 }
 
-// Ctrl+C while the show is being encoded: the encoder is stopped and every
-// temporary file goes.
-TEST(VideoExport, InterruptRemovesThePartialVideo) {
-    if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg missing";
-    TempFolder out, temporary, outputs;
-    auto render = testsupport::StartProgram({e2e::kRender, "--quiet", "--video", out / "v.mp4"}, e2e::kDataDir,
-                                            {{"TMPDIR", temporary.path()}}, outputs);
-    // Wait until the encoder is writing its pictures.
+// True once the process catches SIGTERM (its handlers are installed).
+bool CatchesSigterm(int pid) {
+    std::string status = testsupport::ReadText("/proc/" + std::to_string(pid) + "/status");
+    size_t at = status.find("SigCgt:");
+    return at != std::string::npos && (std::stoull(status.substr(at + 7), nullptr, 16) >> (SIGTERM - 1)) & 1;
+}
+
+// Waits until the encoder is writing its pictures in the temporary folder.
+bool WaitForEncoding(const std::string& temporary) {
     auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    bool encoding = false;
-    while (!encoding && std::chrono::steady_clock::now() < giveUp) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        for (const auto& entry : fs::recursive_directory_iterator(temporary.path())) {
-            if (entry.path().filename() == "picture.mp4" && entry.file_size() > 0) encoding = true;
+    while (std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::error_code error;
+        for (const auto& entry : fs::recursive_directory_iterator(temporary, error)) {
+            if (entry.path().filename() == "picture.mp4" && entry.file_size(error) > 0) return true;
         }
     }
-    EXPECT_TRUE(encoding);
-    kill(render.pid, SIGINT);
-    auto result = testsupport::WaitProgram(render);
-    EXPECT_EQ(result.status, 128 + SIGINT) << result.err;
-    EXPECT_TRUE(FolderNames(out.path()).empty());
+    return false;
+}
+
+// A signal while the show is being encoded: the encoder is stopped, every
+// temporary file goes, and the render says that nothing was written.
+TEST(VideoExport, SignalsRemoveThePartialVideoAndSaySo) {
+    if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg missing";
+    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+        TempFolder out, temporary, outputs;
+        auto render = testsupport::StartProgram(
+            {e2e::kRender, "--quiet", "--video", out / "v.mp4", "--log", out / "log.csv"}, e2e::kDataDir,
+            {{"TMPDIR", temporary.path()}}, outputs);
+        EXPECT_TRUE(WaitForEncoding(temporary.path())) << signalNumber;
+        kill(render.pid, signalNumber);
+        auto result = testsupport::WaitProgram(render);
+        EXPECT_EQ(result.status, 128 + signalNumber) << result.err;
+        EXPECT_NE(result.err.find("interrupted; nothing was written to " + out / "v.mp4" + " or " +
+                                  out / "log.csv"),
+                  std::string::npos)
+            << signalNumber << ": " << result.err;
+        EXPECT_TRUE(FolderNames(out.path()).empty()) << signalNumber;
+        EXPECT_TRUE(FolderNames(temporary.path()).empty()) << signalNumber;
+    }
+}
+
+// Started with SIGHUP or SIGINT ignored (nohup, a background job), the
+// render keeps them ignored and finishes its video.
+TEST(VideoExport, IgnoredHangUpAndInterruptStayIgnored) {
+    if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg missing";
+    for (auto [name, signalNumber] : {std::pair{"HUP", SIGHUP}, {"INT", SIGINT}}) {
+        TempFolder out, outputs;
+        auto render = testsupport::StartProgram(
+            testsupport::ThroughShell(std::string("trap '' ") + name,
+                                      {e2e::kRender, "--quiet", "--fps", "25", "--limit", "50", "--video",
+                                       out / "v.mp4"}),
+            e2e::kDataDir, {}, outputs);
+        auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!CatchesSigterm(render.pid) && std::chrono::steady_clock::now() < giveUp) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        EXPECT_EQ(kill(render.pid, signalNumber), 0) << name;
+        auto result = testsupport::WaitProgram(render);
+        EXPECT_EQ(result.status, 0) << name << ": " << result.err;
+        EXPECT_EQ(FolderNames(out.path()), std::vector<std::string>{"v.mp4"}) << name;
+    }
+}
+
+// A frame that cannot be written ends the render; the partial video and the
+// temporary folder go with it.
+TEST(VideoExport, FailedFrameWriteRemovesTheVideosTemporaryFiles) {
+    if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg missing";
+    TempFolder out, temporary;
+    fs::create_directories(out / "frames/frame-000005.png");
+    auto result = RunProgram({e2e::kRender, "--quiet", "--frames", out / "frames", "--video", out / "v.mp4"},
+                             e2e::kDataDir, {{"TMPDIR", temporary.path()}});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("frame-000005.png: is a folder"), std::string::npos) << result.err;
+    EXPECT_EQ(FolderNames(out.path()), std::vector<std::string>{"frames"});
     EXPECT_TRUE(FolderNames(temporary.path()).empty());
+}
+
+// The longest name a folder holds is a valid video name: the temporary
+// name beside it is short. An existing video of that name is replaced.
+TEST(VideoExport, LongestNameIsWritten) {
+    if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg missing";
+    TempFolder out;
+    std::string name = std::string(251, 'v') + ".mp4";
+    toolkit::WriteFile(out / name, std::vector<uint8_t>{'o', 'l', 'd'});
+    auto result = RunProgram({e2e::kRender, "--quiet", "--fps", "25", "--limit", "5", "--video", out / name},
+                             e2e::kDataDir);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(FolderNames(out.path()), std::vector<std::string>{name});
+    EXPECT_EQ(Probe(out / name, "v", "stream=nb_read_packets")["nb_read_packets"], "5");
+}
+
+// With standard error closed, the progress lines must not land in a file
+// of the render's own (the sound track): the video is the same.
+TEST(VideoExport, ClosedStandardErrorChangesNothing) {
+    if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg missing";
+    TempFolder out;
+    for (const char* closed : {"", "2>&-"}) {
+        auto result = RunProgram(testsupport::ThroughShell(":",
+                                                           {e2e::kRender, "--fps", "25", "--limit", "30", "--video",
+                                                            out / (std::string("v") + closed + ".mp4")},
+                                                           closed),
+                                 e2e::kDataDir);
+        EXPECT_EQ(result.status, 0) << closed << ": " << result.err;
+    }
+    EXPECT_TRUE(testsupport::ReadText(out / "v.mp4") == testsupport::ReadText(out / "v2>&-.mp4"));
+}
+
+// A temporary folder that fills up: the render says why, in the encoder's
+// words or its own. Needs a private mount of a small tmpfs (root).
+TEST(VideoExport, FullTemporaryFolderSaysWhy) {
+    if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg missing";
+    TempFolder out, temporary;
+    auto probe = RunProgram({"/usr/bin/unshare", "--mount", "--propagation", "private", "/bin/true"}, "/");
+    if (probe.status != 0) GTEST_SKIP() << "no private mounts here: " << probe.err;
+    std::string setup = "mount -t tmpfs -o size=600k tmpfs " + temporary.path();
+    auto result = RunProgram({"/usr/bin/unshare", "--mount", "--propagation", "private", "/bin/sh", "-c",
+                              setup + " && exec \"$0\" \"$@\"", e2e::kRender, "--quiet", "--fps", "100", "--limit",
+                              "300", "--video", out / "v.mp4"},
+                             e2e::kDataDir, {{"TMPDIR", temporary.path()}});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("No space left on device"), std::string::npos) << result.err;
+    EXPECT_TRUE(FolderNames(out.path()).empty());
 }
 
 }  // namespace

@@ -6,11 +6,16 @@
 #include <random>
 #include <vector>
 
-#include "fx/blit.h"
 #include "core/screen.h"
+#include "fx/blit.h"
 #include "support/scoped_state.h"
+#include "support/simd_levels.h"
 
 namespace {
+
+// Each test runs once per SIMD level this machine has.
+class Blit : public testsupport::AtSimdLevel {};
+class HalfStepSpan : public testsupport::AtSimdLevel {};
 
 using testsupport::ScopedScreenGeometry;
 
@@ -35,7 +40,7 @@ const BlitPair kBlits[] = {
 // One byte value in all four bytes of a pixel, spare byte included.
 Pixel Splat(uint32_t byte) { return byte * 0x01010101u; }
 
-TEST(Blit, TellingValuesOnEveryByte) {
+TEST_P(Blit, TellingValuesOnEveryByte) {
     struct Case {
         BlitOperation operation;
         int32_t level;
@@ -70,7 +75,7 @@ TEST(Blit, TellingValuesOnEveryByte) {
     }
 }
 
-TEST(Blit, FastMatchesReferenceOnOddWidthsAndLevelEdges) {
+TEST_P(Blit, FastMatchesReferenceOnOddWidthsAndLevelEdges) {
     std::mt19937 random(7);
     ScopedScreenGeometry geometry(37, 11);
     const int32_t levels[] = {0, 1, 2, 16384, 32766, 32767, 32768, 65535, -1, 0x12345, INT32_MIN};
@@ -94,7 +99,7 @@ TEST(Blit, FastMatchesReferenceOnOddWidthsAndLevelEdges) {
 
 // A picture partly or wholly outside the target changes exactly the target
 // pixels it covers, as drawing it into a larger frame would, and nothing beyond.
-TEST(Blit, PicturesAreClippedToTheTarget) {
+TEST_P(Blit, PicturesAreClippedToTheTarget) {
     constexpr int32_t kWidth = 16, kHeight = 12, kMargin = 8, kGuard = 64;
     constexpr int32_t kCanvasWidth = kWidth + 2 * kMargin, kCanvasHeight = kHeight + 2 * kMargin;
     struct Case {
@@ -142,7 +147,7 @@ TEST(Blit, PicturesAreClippedToTheTarget) {
     }
 }
 
-TEST(Blit, FarAwayPositionsDrawNothing) {
+TEST_P(Blit, FarAwayPositionsDrawNothing) {
     ScopedScreenGeometry geometry(8, 8);
     std::vector<Pixel> pixels(4 * 4, 0x00FFFFFF);
     Image image{pixels.data(), 4, 4};
@@ -168,7 +173,7 @@ void SetSpan(int32_t count, Pixel* target, uint32_t u, const Pixel* source, uint
     fx::SpanSetup = fx::SpanSetupRecord{count, target, u, source, du, rowFirst, rowLimit};
 }
 
-TEST(HalfStepSpan, SamplesFallTwoToAPixel) {
+TEST_P(HalfStepSpan, SamplesFallTwoToAPixel) {
     // Each texel lights one byte, so a pixel shows which samples it received.
     const Pixel texels[] = {0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000, 0x00000080};
     struct Case {
@@ -203,7 +208,7 @@ TEST(HalfStepSpan, SamplesFallTwoToAPixel) {
     }
 }
 
-TEST(HalfStepSpan, AddsSaturateAndKeepTheRecord) {
+TEST_P(HalfStepSpan, AddsSaturateAndKeepTheRecord) {
     Pixel texels[] = {Splat(255), Splat(255)};
     for (SpanOperation span : kSpans) {
         Pixel row[1] = {Splat(200)};
@@ -216,7 +221,7 @@ TEST(HalfStepSpan, AddsSaturateAndKeepTheRecord) {
     }
 }
 
-TEST(HalfStepSpan, FastMatchesReference) {
+TEST_P(HalfStepSpan, FastMatchesReference) {
     std::mt19937 random(5);
     // 65536 texels: every 16.16 position, wrapped or not, names a texel.
     std::vector<Pixel> source = RandomPixels(65536, random);
@@ -245,7 +250,7 @@ TEST(HalfStepSpan, FastMatchesReference) {
 
 // A span reaching past its row's ends writes the window's pixels exactly as
 // the unclipped span would, and nothing outside the window.
-TEST(HalfStepSpan, SpansAreClippedToTheirRow) {
+TEST_P(HalfStepSpan, SpansAreClippedToTheirRow) {
     std::mt19937 random(3);
     std::vector<Pixel> source = RandomPixels(256, random);
     struct Case {
@@ -271,7 +276,7 @@ TEST(HalfStepSpan, SpansAreClippedToTheirRow) {
     }
 }
 
-TEST(HalfStepSpan, EmptyWindowDrawsNothing) {
+TEST_P(HalfStepSpan, EmptyWindowDrawsNothing) {
     Pixel texel = Splat(255);
     for (SpanOperation span : kSpans) {
         Pixel row[2] = {};
@@ -284,5 +289,8 @@ TEST(HalfStepSpan, EmptyWindowDrawsNothing) {
         EXPECT_EQ(row[1], 0u);
     }
 }
+
+MORVA_AT_EACH_SIMD_LEVEL(Blit);
+MORVA_AT_EACH_SIMD_LEVEL(HalfStepSpan);
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Fades, cross-fades, inversion and glow: the telling values, and the SSE2 kernels against the plain rules.
+// Fades, cross-fades, inversion and glow: the telling values, and the fast kernels at each SIMD level against the plain rules.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -6,8 +6,9 @@
 #include <random>
 #include <vector>
 
-#include "fx/fade.h"
 #include "core/screen.h"
+#include "fx/fade.h"
+#include "support/simd_levels.h"
 
 namespace {
 
@@ -46,11 +47,18 @@ const Kernel kGlow = {
 
 const Kernel* const kKernels[] = {&kScale, &kWhite, &kLighten, &kInvert, &kGlow};
 
-// ScreenConfig size is what the kernels read; each test puts it back.
-class FadeTest : public ::testing::Test {
+// ScreenConfig size is what the kernels read; each test puts it back. Each
+// test runs once per SIMD level this machine has.
+class FadeTest : public testsupport::AtSimdLevel {
 protected:
-    void SetUp() override { savedSize_ = core::ScreenConfig.size; }
-    void TearDown() override { core::ScreenConfig.size = savedSize_; }
+    void SetUp() override {
+        AtSimdLevel::SetUp();
+        savedSize_ = core::ScreenConfig.size;
+    }
+    void TearDown() override {
+        core::ScreenConfig.size = savedSize_;
+        AtSimdLevel::TearDown();
+    }
 
 private:
     int32_t savedSize_ = 0;
@@ -129,7 +137,7 @@ const TellingCase kTellingCases[] = {
     {&kGlow, 65535, 1, 0, 65535, 1},
 };
 
-TEST_F(FadeTest, TellingValuesOutOfPlaceAndInPlace) {
+TEST_P(FadeTest, TellingValuesOutOfPlaceAndInPlace) {
     constexpr int32_t kBytes = 128;
     core::ScreenConfig.size = kBytes;
     Frames f;
@@ -146,7 +154,7 @@ TEST_F(FadeTest, TellingValuesOutOfPlaceAndInPlace) {
                 for (int32_t i = 0; i < kBytes / 4; ++i) {
                     ASSERT_EQ(out[i], Repeat(c.expected))
                         << c.kernel->name << " level " << c.level << " a " << int(c.a) << " b " << int(c.b)
-                        << " q " << c.q << (fn == c.kernel->fast ? " (SSE2)" : " (reference)") << " target "
+                        << " q " << c.q << (fn == c.kernel->fast ? " (fast)" : " (reference)") << " target "
                         << where << " pixel " << i;
                 }
             }
@@ -154,7 +162,7 @@ TEST_F(FadeTest, TellingValuesOutOfPlaceAndInPlace) {
     }
 }
 
-TEST_F(FadeTest, InvertCopyComplementsTheWholeWord) {
+TEST_P(FadeTest, InvertCopyComplementsTheWholeWord) {
     core::ScreenConfig.size = 64;
     Frames f;
     f.a[0] = 0x00123456;  // bytes B, G, R, spare = 86, 52, 18, 0
@@ -175,7 +183,7 @@ std::vector<int32_t> GlowLevels() {
 // Sizes in bytes: below one group, odd leftovers of every group size, the full frame.
 const int32_t kSizes[] = {4, 8, 12, 13, 16, 24, 40, 56, 64, 70, 72, 120, 136, 1000, 1228792, 1228796, 1228800};
 
-TEST_F(FadeTest, Sse2MatchesReferenceOnRandomBuffers) {
+TEST_P(FadeTest, FastMatchesReferenceOnRandomBuffers) {
     std::mt19937 random(20240611);
     Frames fast, reference;
     for (size_t i = 0; i < fast.b.size(); ++i) {
@@ -219,7 +227,7 @@ TEST_F(FadeTest, Sse2MatchesReferenceOnRandomBuffers) {
     }
 }
 
-TEST_F(FadeTest, InPlaceMatchesReferenceOutOfPlace) {
+TEST_P(FadeTest, InPlaceMatchesReferenceOutOfPlace) {
     std::mt19937 random(7);
     core::ScreenConfig.size = 1024;
     for (const Kernel* kernel : kKernels) {
@@ -244,5 +252,7 @@ TEST_F(FadeTest, InPlaceMatchesReferenceOutOfPlace) {
         }
     }
 }
+
+MORVA_AT_EACH_SIMD_LEVEL(FadeTest);
 
 }  // namespace

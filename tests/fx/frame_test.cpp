@@ -1,4 +1,4 @@
-// Whole-frame copy and clear: the SSE2 versions against the 8-byte rule.
+// Whole-frame copy and clear: the fast versions (the library copy and fill) against the 8-byte rule.
 #include <gtest/gtest.h>
 
 #include <cstring>

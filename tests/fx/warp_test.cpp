@@ -5,11 +5,16 @@
 #include <random>
 #include <vector>
 
-#include "fx/warp.h"
 #include "core/screen.h"
+#include "fx/warp.h"
 #include "support/scoped_state.h"
+#include "support/simd_levels.h"
 
 namespace {
+
+// Each test runs once per SIMD level this machine has.
+class StampHeight : public testsupport::AtSimdLevel {};
+class DisplacementLookup : public testsupport::AtSimdLevel {};
 
 using fx::kStampSize;
 using testsupport::ScopedScreenGeometry;
@@ -30,7 +35,7 @@ std::vector<Pixel> IndexTexture() {
     return texture;
 }
 
-TEST(StampHeight, AddsTheBlockAtItsPlaceWrapping) {
+TEST_P(StampHeight, AddsTheBlockAtItsPlaceWrapping) {
     ScopedScreenGeometry geometry(640, 480);
     std::vector<int32_t> ones(kStampSize * kStampSize, 1);
     for (StampOperation stamp : kStamps) {
@@ -46,7 +51,7 @@ TEST(StampHeight, AddsTheBlockAtItsPlaceWrapping) {
     }
 }
 
-TEST(StampHeight, FastMatchesReferenceInsideAndAcrossTheEdges) {
+TEST_P(StampHeight, FastMatchesReferenceInsideAndAcrossTheEdges) {
     std::mt19937 random(13);
     constexpr int32_t kWidth = 301, kHeight = 270;
     ScopedScreenGeometry geometry(kWidth, kHeight);
@@ -65,7 +70,7 @@ TEST(StampHeight, FastMatchesReferenceInsideAndAcrossTheEdges) {
     }
 }
 
-TEST(StampHeight, ClipsTheBlockToTheField) {
+TEST_P(StampHeight, ClipsTheBlockToTheField) {
     constexpr int32_t kWidth = 300, kHeight = 270, kGuard = 300;
     ScopedScreenGeometry geometry(kWidth, kHeight);
     std::vector<int32_t> ones(kStampSize * kStampSize, 1);
@@ -96,7 +101,7 @@ TEST(StampHeight, ClipsTheBlockToTheField) {
     }
 }
 
-TEST(DisplacementLookup, SmoothFieldShowsTheNextTexelDiagonally) {
+TEST_P(DisplacementLookup, SmoothFieldShowsTheNextTexelDiagonally) {
     std::vector<Pixel> texture = IndexTexture();
     std::vector<int32_t> field(kWarpWidth * kWarpHeight);
     for (int32_t m = 0; m < kWarpHeight; ++m)
@@ -111,7 +116,7 @@ TEST(DisplacementLookup, SmoothFieldShowsTheNextTexelDiagonally) {
     }
 }
 
-TEST(DisplacementLookup, DifferencesAddressTheTexture) {
+TEST_P(DisplacementLookup, DifferencesAddressTheTexture) {
     struct Case {
         int32_t here, right, below;
         int32_t column, row;
@@ -139,7 +144,7 @@ TEST(DisplacementLookup, DifferencesAddressTheTexture) {
     }
 }
 
-TEST(DisplacementLookup, FastMatchesReferenceOnRandomFields) {
+TEST_P(DisplacementLookup, FastMatchesReferenceOnRandomFields) {
     std::mt19937 random(17);
     std::vector<Pixel> texture(kWarpTextureWidth * kWarpTextureHeight);
     for (Pixel& p : texture) p = Pixel(random());
@@ -152,5 +157,8 @@ TEST(DisplacementLookup, FastMatchesReferenceOnRandomFields) {
         ASSERT_EQ(fast, plain);
     }
 }
+
+MORVA_AT_EACH_SIMD_LEVEL(StampHeight);
+MORVA_AT_EACH_SIMD_LEVEL(DisplacementLookup);
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -74,6 +75,15 @@ RunningProgram StartProgram(const std::vector<std::string>& argv, const std::str
     return {child, outputs.path()};
 }
 
+std::vector<std::string> ThroughShell(const std::string& setup, const std::vector<std::string>& argv,
+                                      const std::string& redirections) {
+    std::vector<std::string> shell = {"/bin/sh", "-c", setup + "\nexec \"$0\" \"$@\" " + redirections};
+    shell.insert(shell.end(), argv.begin(), argv.end());
+    return shell;
+}
+
+std::string FileSizeLimit(int kib) { return "ulimit -f " + std::to_string(kib * 2) + "; trap '' XFSZ"; }
+
 TempFolder::TempFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "morva-test-XXXXXX").string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
@@ -90,6 +100,13 @@ std::string ReadText(const std::string& path) {
     std::stringstream text;
     text << file.rdbuf();
     return text.str();
+}
+
+std::vector<std::string> FolderNames(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 }  // namespace testsupport

@@ -21,6 +21,14 @@ ChildResult RunInChild(const std::function<void()>& body);
 ChildResult RunProgram(const std::vector<std::string>& argv, const std::string& folder,
                        const std::vector<std::pair<std::string, std::string>>& environment = {});
 
+// argv run through /bin/sh: `setup` first (a limit, a trap), then argv with
+// `redirections` (such as "2>&-") applied by the exec.
+std::vector<std::string> ThroughShell(const std::string& setup, const std::vector<std::string>& argv,
+                                      const std::string& redirections = "");
+// The shell setup of a disk that is full after about `kib` KiB per file: the
+// file size limit, with SIGXFSZ ignored so a write past it fails with EFBIG.
+std::string FileSizeLimit(int kib);
+
 class TempFolder;
 
 // A program started and not yet waited for.
@@ -48,5 +56,8 @@ private:
 };
 
 std::string ReadText(const std::string& path);
+
+// The names of a folder's entries, hidden ones too, sorted.
+std::vector<std::string> FolderNames(const std::string& folder);
 
 }  // namespace testsupport

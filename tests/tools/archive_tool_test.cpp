@@ -1,8 +1,10 @@
 // The archive directory reader and the morva-archive tool, on good and damaged archives.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +13,7 @@
 
 #include "common/archive_pack.h"
 #include "common/archive_read.h"
+#include "support/subprocess.h"
 
 namespace {
 
@@ -42,9 +45,11 @@ protected:
 
     std::string Path(const std::string& name) const { return (dir_ / name).string(); }
 
-    ToolRun Tool(const std::string& args) const {
-        std::string command = std::string(MORVA_BUILD_DIR) + "/morva-archive " + args + " >" + Path("out.txt") +
-                              " 2>" + Path("err.txt");
+    // setup: shell commands first (a file size limit); out: where standard output goes.
+    ToolRun Tool(const std::string& args, const std::string& setup = "", const std::string& out = "") const {
+        std::string command = (setup.empty() ? "" : setup + "; ") + std::string(MORVA_BUILD_DIR) +
+                              "/morva-archive " + args + " >" + (out.empty() ? Path("out.txt") : out) + " 2>" +
+                              Path("err.txt");
         int raw = std::system(command.c_str());
         ToolRun run;
         run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -228,6 +233,104 @@ TEST_F(ArchiveTool, PackRefusesNamesTheArchiveCannotHold) {
     ToolRun usage = Tool("frobnicate " + Path("t.dat"));
     EXPECT_EQ(usage.status, 2);
     EXPECT_NE(usage.err.find("usage"), std::string::npos);
+}
+
+// Inputs that are not regular files, or that would pass the 32-bit offsets,
+// are refused before anything is read or written; the old archive stays.
+TEST_F(ArchiveTool, PackRefusesInputsItCannotSizeAndKeepsTheOldArchive) {
+    toolkit::WriteFile(Path("keep.dat"), GoodArchive());
+    toolkit::WriteFile(Path("a.txt"), Bytes("hello"));
+    fs::create_directories(Path("folder"));
+    mkfifo(Path("fifo").c_str(), 0644);
+    // A sparse file of 4 GiB: its size alone passes the offsets.
+    { std::ofstream(Path("huge")).flush(); }
+    fs::resize_file(Path("huge"), uint64_t(1) << 32);
+    struct Case {
+        std::string input;
+        const char* message;
+    } cases[] = {{"/dev/zero", "not a regular file"},
+                 {Path("fifo"), "not a regular file"},
+                 {Path("folder"), "is a folder"},
+                 {Path("absent"), "No such file"},
+                 {Path("huge"), "larger than 4 GiB"}};
+    for (const Case& c : cases) {
+        ToolRun run = Tool("pack " + Path("keep.dat") + " " + Path("a.txt") + " " + c.input);
+        EXPECT_EQ(run.status, 1) << c.input;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << c.input << ": " << run.err;
+        EXPECT_EQ(toolkit::ReadFile(Path("keep.dat")), GoodArchive()) << c.input;
+    }
+    EXPECT_EQ(testsupport::FolderNames(dir_), (std::vector<std::string>{"a.txt", "err.txt", "fifo", "folder", "huge", "keep.dat",
+                                                     "out.txt"}));
+}
+
+// A disk that fills up while the archive or a member is written: the old
+// file is whole, no temporary file is left, and the tool says why.
+TEST_F(ArchiveTool, FullDiskLeavesTheOldFilesWhole) {
+    std::vector<uint8_t> big(200000);
+    for (size_t i = 0; i < big.size(); ++i) big[i] = uint8_t(i * 7);
+    toolkit::WriteFile(Path("big.bin"), big);
+    toolkit::WriteFile(Path("keep.dat"), GoodArchive());
+    toolkit::WriteFile(Path("packed.dat"), toolkit::PackArchive({{"big.bin", big}}));
+    fs::create_directories(Path("out"));
+    toolkit::WriteFile(Path("out/big.bin"), Bytes("old member"));
+    std::string limit = testsupport::FileSizeLimit(64);
+    ToolRun pack = Tool("pack " + Path("keep.dat") + " " + Path("big.bin"), limit);
+    ToolRun extract = Tool("extract " + Path("packed.dat") + " -C " + Path("out"), limit);
+    for (const ToolRun* run : {&pack, &extract}) {
+        EXPECT_EQ(run->status, 1);
+        EXPECT_NE(run->err.find("File too large"), std::string::npos) << run->err;
+    }
+    EXPECT_EQ(toolkit::ReadFile(Path("keep.dat")), GoodArchive());
+    EXPECT_EQ(toolkit::ReadFile(Path("out/big.bin")), Bytes("old member"));
+    EXPECT_EQ(testsupport::FolderNames(dir_), (std::vector<std::string>{"big.bin", "err.txt", "keep.dat", "out", "out.txt",
+                                                     "packed.dat"}));
+    EXPECT_EQ(testsupport::FolderNames(dir_ / "out"), std::vector<std::string>{"big.bin"});
+    // Without the limit the member is copied whole, a block at a time.
+    ToolRun again = Tool("extract " + Path("packed.dat") + " -C " + Path("out"));
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(toolkit::ReadFile(Path("out/big.bin")), big);
+}
+
+// A link already in the folder is replaced by the member, never written through.
+TEST_F(ArchiveTool, ExtractReplacesLinksInsteadOfFollowingThem) {
+    toolkit::WriteFile(Path("t.dat"), GoodArchive());
+    toolkit::WriteFile(Path("victim"), Bytes("precious"));
+    fs::create_directories(Path("out"));
+    fs::create_symlink(Path("victim"), Path("out/a.txt"));
+    fs::create_symlink(Path("nowhere"), Path("out/b.bin"));
+    ToolRun run = Tool("extract " + Path("t.dat") + " -C " + Path("out"));
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(toolkit::ReadFile(Path("victim")), Bytes("precious"));
+    EXPECT_FALSE(fs::exists(Path("nowhere")));
+    for (const char* name : {"out/a.txt", "out/b.bin"}) EXPECT_FALSE(fs::is_symlink(Path(name))) << name;
+    EXPECT_EQ(toolkit::ReadFile(Path("out/a.txt")), Bytes("hello"));
+    EXPECT_EQ(toolkit::ReadFile(Path("out/b.bin")), Bytes("world!!"));
+}
+
+TEST_F(ArchiveTool, OutputThatCannotBeWrittenAndOtherMessages) {
+    toolkit::WriteFile(Path("t.dat"), GoodArchive());
+    fs::create_directories(Path("folder"));
+    struct Case {
+        std::string args;
+        std::string out;  // where standard output goes; empty: a file
+        int status;
+        const char* inOut;  // expected in standard output
+        const char* inErr;  // expected in standard error
+    } cases[] = {
+        {"list " + Path("t.dat"), "/dev/full", 1, "", "cannot write to standard output: No space left on device"},
+        {"list " + Path("folder"), "", 1, "", "is a folder"},
+        {"--help", "", 0, "usage: morva-archive", ""},
+        {"-h", "", 0, "usage: morva-archive", ""},
+        {"--version", "", 0, "morva-archive " MORVA_VERSION "\n", ""},
+        {"--help", "/dev/full", 1, "", "cannot write to standard output"},
+    };
+    for (const Case& c : cases) {
+        ToolRun run = Tool(c.args, "", c.out);
+        EXPECT_EQ(run.status, c.status) << c.args << " > " << c.out << ": " << run.err;
+        EXPECT_NE(run.out.find(c.inOut), std::string::npos) << c.args << ": " << run.out;
+        EXPECT_NE(run.err.find(c.inErr), std::string::npos) << c.args << ": " << run.err;
+        if (!*c.inErr) EXPECT_EQ(run.err, "") << c.args;
+    }
 }
 
 }  // namespace

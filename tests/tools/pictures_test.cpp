@@ -160,6 +160,25 @@ TEST(Pictures, TexturesAndLiquidStoneTileWithoutSeams) {
     }
 }
 
+// The 3D scene's light maps brighten only faces that look almost straight at the camera and
+// take up to 164 from each channel elsewhere (208 on the morphing object), so its textures must be
+// light: on average well above mid-grey, and even their darkest tenth (seams, grout, veins) light
+// enough to stay visible on a face turned 30 degrees away (which loses about 75).
+TEST(Pictures, SceneTexturesAreLightEnoughForTheLightMaps) {
+    for (const char* name : {"txtk.png", "txtl.png", "texture6.png", "texture7.png"}) {
+        const Picture& p = Get(name);
+        ASSERT_FALSE(p.rgb.empty()) << name;
+        std::vector<int> level;
+        for (size_t i = 0; i + 2 < p.rgb.size(); i += 3) level.push_back((p.rgb[i] + p.rgb[i + 1] + p.rgb[i + 2]) / 3);
+        std::sort(level.begin(), level.end());
+        double mean = 0;
+        for (int v : level) mean += v;
+        mean /= double(level.size());
+        EXPECT_GT(mean, 160.0) << name;
+        EXPECT_GT(level[level.size() / 10], 110) << name << ": the darkest tenth";
+    }
+}
+
 TEST(Pictures, GlowMaskStartsWhiteAndLetsGoBeforeTheTitle) {
     // The glow adds 23 x blue (smoothed) minus the level: every blue of 12 or
     // more starts white, and 232 or less is gone at the last glow level, 5346.

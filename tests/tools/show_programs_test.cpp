@@ -2,6 +2,10 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -19,6 +23,7 @@
 
 namespace {
 
+using testsupport::FolderNames;
 using testsupport::RunProgram;
 using testsupport::TempFolder;
 namespace fs = std::filesystem;
@@ -215,6 +220,189 @@ TEST(Morva, WindowUnderXvfbEndsOnEscape) {
     testsupport::WaitProgram(server);
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, kExitText);
+}
+
+// What sits at an output's name before the render: none of these is ever
+// replaced, and nothing is rendered.
+TEST(MorvaRender, RefusesOutputsThatAreNotRegularFiles) {
+    TempFolder folder, out;
+    MakeShowData(folder);
+    mkfifo((out / "fifo.mp4").c_str(), 0644);
+    fs::create_directory(out / "folder.mp4");
+    int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", (out / "socket.mp4").c_str());
+    ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    close(sock);
+    // A copy of /dev/full, where the system allows making one (as root).
+    bool device = mknod((out / "full.mp4").c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0;
+    struct Case {
+        const char* option;
+        std::string path;
+        const char* message;
+    } cases[] = {
+        {"--video", out / "fifo.mp4", "not a regular file"},
+        {"--video", out / "socket.mp4", "not a regular file"},
+        {"--video", out / "full.mp4", "not a regular file"},
+        {"--video", out / "folder.mp4", "is a folder"},
+        {"--video", "/dev/full", "not a regular file"},
+        {"--log", out / "fifo.mp4", "not a regular file"},
+        {"--log", "/dev/full", "not a regular file"},
+    };
+    std::vector<std::string> before = FolderNames(out.path());
+    for (const Case& c : cases) {
+        if (c.path == out / "full.mp4" && !device) continue;
+        auto result = RunProgram({kRender, "--limit", "3", c.option, c.path}, folder.path());
+        EXPECT_EQ(result.status, 1) << c.path;
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << c.path << ": " << result.err;
+        EXPECT_EQ(result.out, "") << c.path << ": rendering started";
+    }
+    EXPECT_EQ(FolderNames(out.path()), before);
+    EXPECT_TRUE(fs::is_fifo(out / "fifo.mp4"));
+    EXPECT_TRUE(fs::is_socket(out / "socket.mp4"));
+    if (device) EXPECT_TRUE(fs::is_character_file(out / "full.mp4"));
+}
+
+// A mistake in the options or the inputs leaves every file as it was.
+TEST(MorvaRender, OptionsAndInputsAreCheckedBeforeAnyOutputIsMade) {
+    TempFolder folder, out;
+    MakeShowData(folder);
+    toolkit::WriteFile(out / "keep.csv", std::vector<uint8_t>{'o', 'l', 'd'});
+    std::vector<std::vector<std::string>> cases = {
+        {"--log", out / "keep.csv", "--video", out / "out.avi"},
+        {"--frames", out / "new", "--data", "/nonexistent"},
+        {"--log", out / "keep.csv", "--data", "/nonexistent"},
+        {"--frames", out / "new", "--log", out / "keep.csv", "--fps", "0"},
+        {"--log", out / "keep.csv", "--video", out / "keep.csv"},
+        {"--frames", out / "keep.csv"},
+    };
+    for (std::vector<std::string> args : cases) {
+        args.insert(args.begin(), kRender);
+        auto result = RunProgram(args, folder.path());
+        EXPECT_NE(result.status, 0) << args[1] << " " << args[3];
+        EXPECT_NE(result.err, "") << args[1] << " " << args[3];
+        EXPECT_EQ(FolderNames(out.path()), std::vector<std::string>{"keep.csv"}) << args[1] << " " << args[3];
+        EXPECT_EQ(testsupport::ReadText(out / "keep.csv"), "old");
+    }
+}
+
+TEST(MorvaRender, CommandLineMessages) {
+    TempFolder folder;
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string out;  // the whole standard output
+        const char* err;  // in standard error
+    } cases[] = {
+        {{"--help"}, 0, "", ""},
+        {{"-h"}, 0, "", ""},
+        {{"--version"}, 0, "morva-render " MORVA_VERSION "\n", ""},
+        {{"--quiet", "--bogus"}, 2, "", "unknown option --bogus"},
+        {{"--limit"}, 2, "", "--limit needs a value"},
+        {{"--video", ""}, 2, "", "--video needs a value, not an empty one"},
+        {{"--log", "", "--quiet"}, 2, "", "--log needs a value, not an empty one"},
+    };
+    for (Case& c : cases) {
+        c.args.insert(c.args.begin(), kRender);
+        auto result = RunProgram(c.args, folder.path());
+        EXPECT_EQ(result.status, c.status) << c.args[1] << ": " << result.err;
+        if (c.args[1] == "--help" || c.args[1] == "-h") {
+            EXPECT_EQ(result.out.rfind("usage: morva-render", 0), 0u) << result.out;
+        } else {
+            EXPECT_EQ(result.out, c.out) << c.args[1];
+        }
+        EXPECT_NE(result.err.find(c.err), std::string::npos) << c.args[1] << ": " << result.err;
+        if (!*c.err) EXPECT_EQ(result.err, "") << c.args[1];
+    }
+    EXPECT_TRUE(FolderNames(folder.path()).empty());
+}
+
+// A frame that cannot be written (a folder by its name, a full disk) ends
+// the render with status 1 and the reason; the log is not written and no
+// temporary file is left. The frames finished before stay.
+TEST(MorvaRender, FailedFrameWriteLeavesNothingHalfDone) {
+    struct Case {
+        const char* what;
+        std::string setup;
+        const char* message;
+    } cases[] = {
+        {"folder named like a frame", ":", "frame-000003.png: is a folder"},
+        {"full disk", testsupport::FileSizeLimit(100), "File too large"},
+    };
+    for (const Case& c : cases) {
+        TempFolder folder, out;
+        MakeShowData(folder);
+        fs::create_directories(out / "frames/frame-000003.png");
+        if (std::string(c.what) == "full disk") fs::remove(out / "frames/frame-000003.png");
+        toolkit::WriteFile(out / "log.csv", std::vector<uint8_t>{'o', 'l', 'd'});
+        auto result = RunProgram(testsupport::ThroughShell(c.setup, {kRender, "--fps", "10", "--limit", "40",
+                                                                       "--frames", out / "frames", "--log",
+                                                                       out / "log.csv"}),
+                                 folder.path());
+        EXPECT_EQ(result.status, 1) << c.what;
+        EXPECT_NE(result.err.find("cannot write the frame"), std::string::npos) << c.what << ": " << result.err;
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << c.what << ": " << result.err;
+        EXPECT_EQ(testsupport::ReadText(out / "log.csv"), "old") << c.what;
+        EXPECT_EQ(FolderNames(out.path()), (std::vector<std::string>{"frames", "log.csv"})) << c.what;
+        for (const std::string& name : FolderNames(out / "frames")) {
+            EXPECT_EQ(name.rfind("frame-", 0), 0u) << c.what << ": " << name;
+        }
+    }
+}
+
+// Standard output that loses what is written: the show keeps its status and
+// says so on standard error; the renderer, a tool, ends with status 1.
+TEST(ShowPrograms, LostExitTextIsReported) {
+    TempFolder folder;
+    for (auto [program, status] : {std::pair{kMorva, 0}, {kRender, 1}}) {
+        auto result = RunProgram(testsupport::ThroughShell(":", {program}, ">/dev/full"), folder.path());
+        EXPECT_EQ(result.status, status) << program;
+        EXPECT_NE(result.err.find("the exit text could not be written to standard output"), std::string::npos)
+            << program << ": " << result.err;
+    }
+}
+
+// Started with 0, 1 or 2 closed, a program must not hand that number to a
+// file of its own (the sound, a window's socket, the log): it becomes /dev/null.
+TEST(ShowPrograms, ClosedStandardStreamsBecomeDevNull) {
+    TempFolder folder;
+    MakeShowData(folder);
+    struct Case {
+        std::string program;
+        std::vector<std::string> args;
+        int closed;
+    } cases[] = {
+        {kMorva, {}, 1},
+        {kMorva, {}, 0},
+        {kRender, {"--quiet", "--log", folder / "log.csv"}, 1},
+        {kRender, {"--log", folder / "log.csv"}, 2},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> argv = {c.program};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        TempFolder outputs;
+        auto running = testsupport::StartProgram(
+            testsupport::ThroughShell(":", argv, std::to_string(c.closed) + ">&-"), folder.path(),
+            {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}}, outputs);
+        // Once its signal handlers are in place the program is well into main.
+        auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!CatchesSigterm(running.pid) && std::chrono::steady_clock::now() < giveUp) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        std::error_code error;
+        std::string seen =
+            fs::read_symlink("/proc/" + std::to_string(running.pid) + "/fd/" + std::to_string(c.closed), error);
+        EXPECT_EQ(seen, "/dev/null") << c.program << " with " << c.closed << " closed";
+        kill(running.pid, SIGTERM);
+        testsupport::WaitProgram(running);
+    }
+    // The log, whose descriptor could have been 1, holds no exit text.
+    auto result = RunProgram(
+        testsupport::ThroughShell(":", {kRender, "--quiet", "--limit", "3", "--log", folder / "log.csv"}, ">&-"),
+        folder.path());
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(testsupport::ReadText(folder / "log.csv").rfind("frame,part,tick\n0,0,0\n", 0), 0u);
 }
 
 }  // namespace

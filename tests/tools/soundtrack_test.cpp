@@ -13,6 +13,9 @@
 namespace {
 
 constexpr int kRate = 44100;
+// The show's end, in seconds from the start of the track: the three parts' 7143, 4815 and 2910
+// ticks, each begun on the frame after the last tick of the part before (as morva-render logs it).
+constexpr double kShowEnd = 148.76;
 
 struct Decoded {
     long rate = 0;
@@ -30,6 +33,8 @@ Decoded DecodeMp3(const std::string& path) {
     int error = 0;
     mpg123_handle* handle = mpg123_new(nullptr, &error);
     if (!handle) return out;
+    // As the show decodes it: every frame from the first, nothing skipped at either end.
+    mpg123_param(handle, MPG123_REMOVE_FLAGS, MPG123_GAPLESS, 0.0);
     if (mpg123_open(handle, path.c_str()) != MPG123_OK ||
         mpg123_getformat(handle, &out.rate, &out.channels, &out.encoding) != MPG123_OK) {
         mpg123_delete(handle);
@@ -99,16 +104,50 @@ TEST_F(BuiltSoundtrack, IntegratedLoudnessIsNearMinus14Lufs) {
     EXPECT_LT(lufs, -12.5);
 }
 
+// Level in dBFS of the stretch [from, to) seconds: its RMS, or its largest sample.
+double RmsDb(const Decoded& track, double from, double to) {
+    double power = 0;
+    const size_t begin = 2 * size_t(from * kRate), end = std::min(track.samples.size(), 2 * size_t(to * kRate));
+    for (size_t i = begin; i < end; ++i) power += double(track.samples[i]) * track.samples[i];
+    return 10.0 * std::log10(power / double(std::max<size_t>(1, end - begin)) + 1e-20);
+}
+double PeakDb(const Decoded& track, double from, double to) {
+    float peak = 0;
+    const size_t begin = 2 * size_t(from * kRate), end = std::min(track.samples.size(), 2 * size_t(to * kRate));
+    for (size_t i = begin; i < end; ++i) peak = std::max(peak, std::fabs(track.samples[i]));
+    return 20.0 * std::log10(peak + 1e-9);
+}
+
+// Every second of the show sounds, up to the last two, in which the final chord rings out.
 TEST_F(BuiltSoundtrack, NoSecondIsSilent) {
     ASSERT_EQ(track_->channels, 2);
-    for (size_t second = 0; (second + 1) * kRate <= track_->Frames(); ++second) {
-        double power = 0;
-        for (size_t i = 2 * second * kRate; i < 2 * (second + 1) * kRate; ++i) {
-            power += double(track_->samples[i]) * track_->samples[i];
-        }
-        const double rmsDb = 10.0 * std::log10(power / (2.0 * kRate) + 1e-20);
-        EXPECT_GT(rmsDb, -55.0) << "second " << second;
+    for (int second = 0; second + 1 <= kShowEnd - 2.0; ++second) {
+        EXPECT_GT(RmsDb(*track_, second, second + 1), -55.0) << "second " << second;
     }
+}
+
+// The final chord is struck loud as the pictures fade to black (145.6 s) and dies away on its own:
+// its level falls from one half second to the next, and the last 0.3 s of the show, with the tenth
+// of a second after it, are below -55 dBFS, so the show's end cuts nothing that can be heard.
+TEST_F(BuiltSoundtrack, TheLastChordDiesAwayBeforeTheShowEnds) {
+    ASSERT_EQ(track_->channels, 2);
+    EXPECT_GT(RmsDb(*track_, 145.7, 146.2), -30.0);
+    for (double from = 146.2; from + 1.0 <= kShowEnd; from += 0.5) {
+        EXPECT_LT(RmsDb(*track_, from + 0.5, from + 1.0), RmsDb(*track_, from, from + 0.5) - 3.0) << from << " s";
+    }
+    EXPECT_LT(PeakDb(*track_, kShowEnd - 0.3, kShowEnd + 0.1), -55.0);
+}
+
+// Score times are heard times: the first note of the score starts at 0.05 s, and the decoder, which
+// plays every frame from the first, gives nothing but silence before it and sound right after it
+// (a track that carried the encoder's delay of 1105 samples would start 25 ms late).
+TEST_F(BuiltSoundtrack, FirstNoteIsHeardAtItsScoreTime) {
+    ASSERT_EQ(track_->channels, 2);
+    size_t first = 0;
+    while (first < track_->samples.size() && track_->samples[first] == 0.0f) ++first;
+    const double heard = double(first / 2) / kRate;
+    EXPECT_GT(heard, 0.05 - 0.004);
+    EXPECT_LT(heard, 0.05 + 0.004);
 }
 
 TEST_F(BuiltSoundtrack, EnergyFollowsTheShow) {
@@ -129,17 +168,10 @@ TEST_F(BuiltSoundtrack, TheInvertedFlashLandsOnAnAccent) {
     ASSERT_EQ(track_->channels, 2);
     // The flash shows 4.55 s into the flight (about 76.0 s into the track): the beat before it is
     // a roll, the moment itself a hit louder than the bar of drive around it.
-    auto peakDb = [](const std::vector<float>& s, double from, double to) {
-        float peak = 0;
-        for (size_t i = 2 * size_t(from * kRate); i < 2 * size_t(to * kRate) && i < s.size(); ++i) {
-            peak = std::max(peak, std::fabs(s[i]));
-        }
-        return 20.0 * std::log10(peak + 1e-9);
-    };
     const double hit = Loudness(75.95, 76.45);
     const double before = Loudness(74.0, 75.0);
     EXPECT_GT(hit, before + 1.0);
-    EXPECT_GT(peakDb(track_->samples, 75.95, 76.15), peakDb(track_->samples, 74.0, 75.0) - 1.0);
+    EXPECT_GT(PeakDb(*track_, 75.95, 76.15), PeakDb(*track_, 74.0, 75.0) - 1.0);
 }
 
 // The loudness meter against reference signals: stereo sines of 1 kHz read their level in dBFS,

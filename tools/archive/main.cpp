@@ -11,18 +11,21 @@
 
 #include "common/archive_pack.h"
 #include "common/archive_read.h"
+#include "common/output_file.h"
+#include "core/standard_streams.h"
 
 namespace {
 
 constexpr int kStatusFailed = 1;
 constexpr int kStatusUsage = 2;
 
-void PrintUsage() {
-    std::fprintf(stderr,
-                 "usage: morva-archive list FILE\n"
-                 "       morva-archive extract FILE [NAME...] [-C DIR]\n"
-                 "       morva-archive pack FILE INPUT...\n");
-}
+constexpr const char* kUsage =
+    "usage: morva-archive list FILE\n"
+    "       morva-archive extract FILE [NAME...] [-C DIR]\n"
+    "       morva-archive pack FILE INPUT...\n"
+    "       morva-archive --help | --version\n";
+
+void PrintUsage() { std::fputs(kUsage, stderr); }
 
 // Member names as printed: bytes outside printable ASCII as \xNN.
 int List(const std::string& path) {
@@ -65,7 +68,7 @@ int Extract(const std::string& path, const std::vector<std::string>& names, cons
     }
     FILE* archive = std::fopen(path.c_str(), "rb");
     if (!archive) throw std::runtime_error(path + ": " + std::strerror(errno));
-    std::vector<uint8_t> bytes;
+    toolkit::EndOnSignals(nullptr, "morva-archive: interrupted; the member being extracted was not written\n");
     for (const toolkit::ArchiveItem* item : chosen) {
         if (!toolkit::IsSafeMemberFileName(item->name)) {
             std::fprintf(stderr,
@@ -76,8 +79,10 @@ int Extract(const std::string& path, const std::vector<std::string>& names, cons
             continue;
         }
         try {
-            toolkit::ReadFileRange(archive, item->offset, item->length, bytes);
-            toolkit::WriteFile(dir + "/" + item->name, bytes);
+            // A link already in the folder is replaced, never written through.
+            toolkit::OutputFile out(dir + "/" + item->name, toolkit::LinkAtTarget::Replace);
+            toolkit::CopyFileRange(archive, item->offset, item->length, out);
+            out.Commit();
         } catch (const std::exception& e) {
             std::fprintf(stderr, "morva-archive: %s: %s\n", toolkit::PrintableName(item->name).c_str(), e.what());
             status = kStatusFailed;
@@ -87,8 +92,11 @@ int Extract(const std::string& path, const std::vector<std::string>& names, cons
     return status;
 }
 
+// Every input is checked (a regular file, its size from stat) and the
+// directory made before the archive is created; the inputs are then copied
+// a block at a time, so no input is ever held whole in memory.
 int Pack(const std::string& path, const std::vector<std::string>& inputs) {
-    std::vector<toolkit::Member> members;
+    std::vector<std::pair<std::string, uint64_t>> members;
     std::set<std::string> seen;
     for (const std::string& input : inputs) {
         size_t slash = input.find_last_of('/');
@@ -108,16 +116,41 @@ int Pack(const std::string& path, const std::vector<std::string>& inputs) {
                          name.c_str());
             return kStatusFailed;
         }
-        members.push_back({name, toolkit::ReadFile(input)});
+        members.emplace_back(name, toolkit::RegularFileSize(input));
     }
-    toolkit::WriteFile(path, toolkit::PackArchive(members));
+    std::vector<uint8_t> directory;
+    try {
+        directory = toolkit::ArchiveDirectory(members);
+    } catch (const std::invalid_argument& e) {
+        throw std::runtime_error(path + ": " + e.what());
+    }
+    toolkit::EndOnSignals(nullptr, "morva-archive: interrupted; " + path + " was left as it was\n");
+    toolkit::OutputFile out(path);
+    out.Write(directory.data(), directory.size());
+    for (size_t i = 0; i < inputs.size(); ++i) {
+        FILE* input = std::fopen(inputs[i].c_str(), "rb");
+        if (!input) throw std::runtime_error(inputs[i] + ": " + std::strerror(errno));
+        try {
+            toolkit::CopyFileRange(input, 0, members[i].second, out);
+        } catch (const std::exception& e) {
+            std::fclose(input);
+            throw std::runtime_error(inputs[i] + ": " + e.what());
+        }
+        std::fclose(input);
+    }
+    out.Commit();
     return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
+int Run(const std::vector<std::string>& args) {
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (args.size() == 1 && args[0] == "--version") {
+        std::printf("morva-archive %s\n", MORVA_VERSION);
+        return 0;
+    }
     if (args.size() < 2) {
         PrintUsage();
         return kStatusUsage;
@@ -153,4 +186,13 @@ int main(int argc, char** argv) {
     }
     PrintUsage();
     return kStatusUsage;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    core::OpenMissingStandardStreams();
+    int status = Run(std::vector<std::string>(argv + 1, argv + argc));
+    if (!toolkit::CloseStandardOutput("morva-archive") && status == 0) status = kStatusFailed;
+    return status;
 }

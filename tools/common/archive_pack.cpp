@@ -1,7 +1,11 @@
 // Writing and reading archives of the show's format, for the tools and the tests.
 #include "common/archive_pack.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
@@ -16,39 +20,40 @@ void PutLe32(std::vector<uint8_t>& out, size_t at, uint32_t value) {
 }
 }  // namespace
 
-std::vector<uint8_t> PackArchive(const std::vector<Member>& members) {
-    size_t header = kArchiveCountBytes + kArchiveEntryBytes * members.size();
-    size_t total = header;
-    for (const Member& m : members) {
-        if (m.name.empty() || m.name.size() >= kArchiveNameField) {
-            throw std::invalid_argument("member name '" + m.name + "' must be 1 to 14 bytes");
-        }
-        total += m.bytes.size();
-    }
-    if (total > UINT32_MAX) throw std::invalid_argument("archive larger than 4 GiB");
-    std::vector<uint8_t> out(total, 0);
+std::vector<uint8_t> ArchiveDirectory(const std::vector<std::pair<std::string, uint64_t>>& members) {
+    uint64_t offset = kArchiveCountBytes + uint64_t(kArchiveEntryBytes) * members.size();
+    std::vector<uint8_t> out(size_t(offset), 0);
     PutLe32(out, 0, uint32_t(members.size()));
-    size_t offset = header;
     for (size_t i = 0; i < members.size(); ++i) {
-        size_t entry = kArchiveCountBytes + kArchiveEntryBytes * i;
-        std::memcpy(&out[entry], members[i].name.data(), members[i].name.size());
-        PutLe32(out, entry + kArchiveNameField, uint32_t(offset));
-        if (!members[i].bytes.empty()) {
-            std::memcpy(&out[offset], members[i].bytes.data(), members[i].bytes.size());
+        const auto& [name, size] = members[i];
+        if (name.empty() || name.size() > kArchiveMaxName) {
+            throw std::invalid_argument("member name '" + name + "' must be 1 to 14 bytes");
         }
-        offset += members[i].bytes.size();
+        size_t entry = kArchiveCountBytes + kArchiveEntryBytes * i;
+        std::memcpy(&out[entry], name.data(), name.size());
+        PutLe32(out, entry + kArchiveNameField, uint32_t(offset));
+        offset += size;
     }
+    // Every offset, and the end of the last member, within 32 bits.
+    if (offset > UINT32_MAX) throw std::invalid_argument("archive larger than 4 GiB");
     return out;
 }
 
-void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) throw std::runtime_error(path + ": " + std::strerror(errno));
-    size_t written = bytes.empty() ? 0 : std::fwrite(bytes.data(), 1, bytes.size(), file);
-    int closed = std::fclose(file);
-    if (written != bytes.size() || closed != 0) {
-        throw std::runtime_error(path + ": " + std::strerror(errno));
+std::vector<uint8_t> PackArchive(const std::vector<Member>& members) {
+    std::vector<std::pair<std::string, uint64_t>> sizes;
+    for (const Member& m : members) sizes.emplace_back(m.name, m.bytes.size());
+    std::vector<uint8_t> out = ArchiveDirectory(sizes);
+    for (const Member& m : members) out.insert(out.end(), m.bytes.begin(), m.bytes.end());
+    return out;
+}
+
+uint64_t RegularFileSize(const std::string& path) {
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0) throw std::runtime_error(path + ": " + std::strerror(errno));
+    if (!S_ISREG(info.st_mode)) {
+        throw std::runtime_error(path + (S_ISDIR(info.st_mode) ? ": is a folder" : ": not a regular file"));
     }
+    return uint64_t(info.st_size);
 }
 
 std::vector<uint8_t> ReadFile(const std::string& path) {
@@ -62,6 +67,24 @@ std::vector<uint8_t> ReadFile(const std::string& path) {
     std::fclose(file);
     if (failed) throw std::runtime_error(path + ": read error");
     return bytes;
+}
+
+void CopyFileRange(FILE* file, uint64_t offset, uint64_t length, OutputFile& out) {
+    if (offset > uint64_t(LONG_MAX) || std::fseek(file, long(offset), SEEK_SET) != 0) {
+        throw std::runtime_error("cannot seek to offset " + std::to_string(offset));
+    }
+    uint8_t block[65536];
+    for (uint64_t left = length; left > 0;) {
+        size_t want = size_t(std::min<uint64_t>(left, sizeof block));
+        size_t got = std::fread(block, 1, want, file);
+        if (got != want) {
+            throw std::runtime_error("cannot read " + std::to_string(length) + " bytes at offset " +
+                                     std::to_string(offset) +
+                                     (std::ferror(file) ? ": read error" : ": the file ends early"));
+        }
+        out.Write(block, got);
+        left -= got;
+    }
 }
 
 }  // namespace toolkit

@@ -1,6 +1,8 @@
 // Reading and checking archive directories, for the archive tool and the tests.
 #include "common/archive_read.h"
 
+#include "common/archive_pack.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -12,13 +14,6 @@ uint32_t GetLe32(const uint8_t* bytes) {
     return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
 }
 
-uint64_t FileSize(FILE* file, const std::string& path) {
-    if (std::fseek(file, 0, SEEK_END) != 0) throw std::runtime_error(path + ": cannot seek: " + std::strerror(errno));
-    long size = std::ftell(file);
-    if (size < 0) throw std::runtime_error(path + ": cannot tell its size: " + std::strerror(errno));
-    if (std::fseek(file, 0, SEEK_SET) != 0) throw std::runtime_error(path + ": cannot seek: " + std::strerror(errno));
-    return uint64_t(size);
-}
 }  // namespace
 
 std::vector<ArchiveItem> ParseArchiveDirectory(const uint8_t* head, size_t available, uint64_t fileSize) {
@@ -72,10 +67,10 @@ std::vector<ArchiveItem> ReadArchiveDirectory(const std::vector<uint8_t>& archiv
 }
 
 std::vector<ArchiveItem> ReadArchiveDirectoryFile(const std::string& path) {
+    uint64_t size = RegularFileSize(path);
     FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) throw std::runtime_error(path + ": " + std::strerror(errno));
     try {
-        uint64_t size = FileSize(file, path);
         // Read the count first so that a huge count is refused before any allocation.
         uint8_t countBytes[kArchiveCountBytes] = {};
         size_t got = std::fread(countBytes, 1, sizeof countBytes, file);
@@ -98,15 +93,6 @@ std::vector<ArchiveItem> ReadArchiveDirectoryFile(const std::string& path) {
     } catch (...) {
         if (file) std::fclose(file);
         throw;
-    }
-}
-
-void ReadFileRange(FILE* file, uint64_t offset, uint64_t length, std::vector<uint8_t>& out) {
-    out.resize(size_t(length));
-    if (length == 0) return;
-    if (std::fseek(file, long(offset), SEEK_SET) != 0 || std::fread(out.data(), 1, out.size(), file) != out.size()) {
-        throw std::runtime_error("cannot read " + std::to_string(length) + " bytes at offset " +
-                                 std::to_string(offset));
     }
 }
 

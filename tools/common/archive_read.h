@@ -43,11 +43,9 @@ std::vector<ArchiveItem> ParseArchiveDirectory(const uint8_t* head, size_t avail
 std::vector<ArchiveItem> ReadArchiveDirectory(const std::vector<uint8_t>& archive);
 
 // The same for an archive file; reads only the directory. Throws
-// std::runtime_error when the file cannot be read, ArchiveError when damaged.
+// std::runtime_error when the file cannot be read or is not a regular file,
+// ArchiveError when damaged.
 std::vector<ArchiveItem> ReadArchiveDirectoryFile(const std::string& path);
-
-// Copies `length` bytes starting at `offset` of an open file into out.
-void ReadFileRange(FILE* file, uint64_t offset, uint64_t length, std::vector<uint8_t>& out);
 
 // Whether a member name may become a file name inside a folder: not empty,
 // no '/', not "." and no "..", so extraction never writes outside the folder.

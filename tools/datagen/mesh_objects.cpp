@@ -152,9 +152,10 @@ MeshBuild MakeStoneRing() {
 
 std::vector<TilePlace> TilePlaces() {
     // The spiral winds out from near the object to the belt's outer edge in two and a
-    // quarter turns, rising as it goes; tiles that would stand in the flight's way, too
-    // near the object or toward the ring are left out.
-    constexpr int kSteps = 56;
+    // quarter turns, rising as it goes; tiles that would stand in the flight's way, in front
+    // of the object's middle at any point of the flight (it stays the clear subject), too near
+    // the object or toward the ring are left out.
+    constexpr int kSteps = 64;
     constexpr double kTurns = 2.25;
     constexpr double kInner = 120.0, kOuter = 270.0;
     constexpr double kLow = 110.0, kHigh = -110.0;  // y grows downward: the spiral rises
@@ -168,7 +169,8 @@ std::vector<TilePlace> TilePlaces() {
         Vec centre = kScene.World(0.0, 0.0, kLow + (kHigh - kLow) * f) + outward * radius;
         if (Dot(centre - kScene.centre, kScene.along) > 190.0 ||
             Length(centre - kScene.centre) < kMorphReach + halfDiagonal + 15.0 ||
-            DistanceToFlight(centre) < kFlightClearance + halfDiagonal) {
+            DistanceToFlight(centre) < kFlightClearance + halfDiagonal ||
+            DistanceToSightLines(centre) < halfDiagonal + 10.0) {
             continue;
         }
         places.push_back({centre, outward});
@@ -177,11 +179,13 @@ std::vector<TilePlace> TilePlaces() {
 }
 
 // Clusters of hexagonal crystals with pointed ends, floating in the belt around the
-// morphing object: each cluster is one large crystal with smaller ones around it, and
-// stands a little aside from the flight, so that the camera passes close by it.
+// morphing object: each cluster is one large crystal with smaller ones around it. The
+// clusters stand at even intervals along the flight, each just inside it (toward the
+// object the camera looks at) and above or below the line of sight, so that the camera
+// passes close by one every few seconds and sees it large in the foreground.
 MeshBuild MakeCrystals() {
     MeshBuild mesh;
-    constexpr int kClusters = 7, kSmallPerCluster = 3;
+    constexpr int kClusters = 12, kSmallPerCluster = 3;
     constexpr double kTexelsPerUnit = 5.0;
     const std::vector<TilePlace> tiles = TilePlaces();
     Dice dice(11);
@@ -245,21 +249,41 @@ MeshBuild MakeCrystals() {
         }
     };
     auto reachOf = [](double length, double radius) { return 0.57 * length + 0.5 * radius; };
+    // The stretch of the flight inside the ring (the rest is out beyond the ring's opening).
+    const std::vector<Vec> path = MakeCameraPath();
+    std::vector<int> inside;
+    for (int n = 0; n < int(path.size()); ++n) {
+        if (Dot(path[n] - kScene.centre, kScene.along) < 150.0) {
+            inside.push_back(n);
+        }
+    }
     for (int cluster = 0; cluster < kClusters; ++cluster) {
-        // The large crystal: anywhere in the belt, within 70 units of the flight.
-        double length = dice.Uniform(70.0, 95.0), radius = length * 0.15;
+        // The large crystal: beside its own stretch of the flight (a twelfth of it), mostly
+        // toward the object, above or below the line of sight (in turn), within 55 units of
+        // the flight.
+        double length = dice.Uniform(80.0, 105.0), radius = length * 0.15;
+        const double reach = reachOf(length, radius);
+        const double side = cluster % 2 == 0 ? -1.0 : 1.0;
         Vec centre;
         bool found = false;
         for (int attempt = 0; attempt < 4000 && !found; ++attempt) {
-            double angle = dice.Uniform(0.0, 2.0 * kPi), across = dice.Uniform(120.0, 300.0);
-            centre = kScene.World(across * std::cos(angle), across * std::sin(angle),
-                                  dice.Uniform(-70.0, 70.0));
-            found = fits(centre, reachOf(length, radius), 60.0);
+            // Where its own stretch is crowded, anywhere along the flight.
+            const double f =
+                attempt < 3000 ? (cluster + dice.Uniform(0.0, 1.0)) / kClusters : dice.Uniform(0.0, 1.0);
+            const Vec anchor = path[inside[size_t(f * double(inside.size() - 1))]];
+            Vec inward = kScene.centre - anchor;
+            inward.y = 0.0;
+            inward = Normalised(inward);
+            const Vec tangent = Cross(inward, Vec{0.0, 1.0, 0.0});
+            Vec away = Normalised(inward * dice.Uniform(-0.5, 1.0) + tangent * dice.Uniform(-0.6, 0.6) +
+                                  Vec{0.0, side * dice.Uniform(0.3, 1.0), 0.0});
+            centre = anchor + away * dice.Uniform(reach + kFlightClearance, reach + 55.0);
+            found = fits(centre, reach, 55.0);
         }
         if (!found) {
             throw std::runtime_error("no room for a crystal cluster");
         }
-        placed.push_back({centre, reachOf(length, radius)});
+        placed.push_back({centre, reach});
         addCrystal(centre, length, radius);
         // The small ones around it.
         for (int n = 0; n < kSmallPerCluster; ++n) {

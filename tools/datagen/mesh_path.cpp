@@ -22,13 +22,12 @@ struct PolarPoint {
     double degrees, distance, y;
 };
 const PolarPoint kControl[] = {
-    {-0.4, 452, -12}, {-5.2, 439, -8},  {-7.9, 402, -2},  {-11, 330, 5},    {-15, 265, 10},   {-35, 250, 15},
-    {-60, 255, 5},    {-85, 255, -5},   {-110, 245, -10}, {-130, 200, -10}, {-150, 150, -5},
-    {-175, 128, 0},   {-200, 135, 5},   {-225, 175, 10},  {-250, 235, 10},  {-275, 260, 0},
-    {-300, 262, -10}, {-325, 258, -15}, {-350, 255, -10}, {-375, 250, -5},  {-400, 225, 0},
-    {-420, 175, 5},   {-440, 138, 5},   {-462, 128, 0},   {-485, 145, 5},   {-510, 195, 5},
-    {-535, 245, 0},   {-565, 262, -8},  {-595, 260, -12}, {-625, 258, -8},  {-655, 262, -3},
-    {-680, 275, -5},  {-700, 300, -5},  {-710, 345, -5},  {-713, 401, -9},  {-715.6, 438, -12},
+    {-0.4, 452, -12}, {-5.2, 439, -8}, {-7.9, 402, -2}, {-11, 330, 5}, {-15, 265, 10}, {-35, 222, 15},
+    {-60, 225, 5}, {-85, 225, -5}, {-110, 220, -10}, {-130, 200, -10}, {-150, 150, -5}, {-175, 128, 0},
+    {-200, 135, 5}, {-225, 175, 10}, {-250, 216, 10}, {-275, 227, 0}, {-300, 228, -10}, {-325, 226, -15},
+    {-350, 225, -10}, {-375, 222, -5}, {-400, 211, 0}, {-420, 175, 5}, {-440, 138, 5}, {-462, 128, 0},
+    {-485, 145, 5}, {-510, 195, 5}, {-535, 220, 0}, {-565, 228, -8}, {-595, 227, -12}, {-625, 226, -8},
+    {-655, 228, -3}, {-680, 234, -5}, {-700, 300, -5}, {-710, 345, -5}, {-713, 401, -9}, {-715.6, 438, -12},
 };
 constexpr int kControlCount = sizeof(kControl) / sizeof(kControl[0]);
 
@@ -101,11 +100,30 @@ std::vector<Vec> MakeCameraPath() {
     return path;
 }
 
-double DistanceToFlight(Vec p) {
+namespace {
+
+// The camera path, made once for the placement queries below.
+const std::vector<Vec>& FlightPoints() {
     static const std::vector<Vec> path = MakeCameraPath();
+    return path;
+}
+
+}  // namespace
+
+double DistanceToFlight(Vec p) {
     double nearest = 1e30;
-    for (const Vec& q : path) {
+    for (const Vec& q : FlightPoints()) {
         nearest = std::min(nearest, Length(p - q));
+    }
+    return nearest;
+}
+
+double DistanceToSightLines(Vec p) {
+    double nearest = 1e30;
+    for (const Vec& q : FlightPoints()) {
+        Vec sight = kScene.centre - q;
+        double f = std::clamp(Dot(p - q, sight) / Dot(sight, sight), 0.0, 1.0);
+        nearest = std::min(nearest, Length(p - (q + sight * f)));
     }
     return nearest;
 }

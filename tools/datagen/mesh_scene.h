@@ -35,7 +35,7 @@ constexpr double kRingDepth = 50.0;  // thickness along the axis
 // outward around the object's vertical axis. Both keep clear of the flight and of the
 // morph's widest keyframe.
 constexpr double kFlightClearance = 28.0;  // from the flight to any object's surface
-constexpr double kTileSize = 34.0;
+constexpr double kTileSize = 42.0;
 
 // The morphing object: base radius and the cube-sphere grid (cells per cube edge).
 constexpr double kMorphRadius = 55.0;
@@ -54,6 +54,9 @@ struct TilePlace {
 std::vector<TilePlace> TilePlaces();
 // Distance from p to the nearest point of the camera path.
 double DistanceToFlight(Vec p);
+// Distance from p to the nearest line of sight from a point of the camera path to the morphing
+// object's middle.
+double DistanceToSightLines(Vec p);
 
 MeshBuild MakeStoneRing();
 MeshBuild MakeCrystals();

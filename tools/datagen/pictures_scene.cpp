@@ -7,6 +7,9 @@
 
 namespace datagen {
 
+// The light maps of the scene add light only to faces that look almost straight at the viewer and
+// take up to 164 (the morphing object's map: 208) from the rest, so every texture here is light:
+// a mid-tone would turn nearly black on the first turn of a face away from the camera.
 namespace {
 constexpr int kT = 256;  // texture size; every texture repeats at 256 in both directions
 
@@ -25,7 +28,7 @@ Canvas HammeredMetal() {
     std::vector<float> tone;
     for (size_t i = 0; i < centres.size(); ++i) tone.push_back(rng.Range(-0.08f, 0.08f));
     Canvas c(kT, kT);
-    Rgb steel = Mix(palette::kDeepTeal, palette::kWarmWhite, 0.55f), dark = Mix(palette::kIndigo, palette::kDeepTeal, 0.5f);
+    Rgb steel = Mix(palette::kTeal, palette::kWarmWhite, 0.88f), dark = Mix(palette::kDeepTeal, palette::kWarmWhite, 0.45f);
     for (int y = 0; y < kT; ++y) {
         for (int x = 0; x < kT; ++x) {
             float best = 1e9f, second = 1e9f, ox = 0, oy = 0;
@@ -46,9 +49,9 @@ Canvas HammeredMetal() {
             float edge = (std::sqrt(second) - std::sqrt(best));  // distance-like measure to the cell border
             float r = std::sqrt(best) / (dx * 0.6f);
             // A dent: the slope faces away from the centre; light from the upper left.
-            float shade = 0.55f + 0.35f * Clamp01(1 - r) * (ox + oy) / std::max(1.0f, std::sqrt(best)) + tone[bestIndex];
+            float shade = 0.96f + 0.16f * Clamp01(1 - r) * (ox + oy) / std::max(1.0f, std::sqrt(best)) + tone[bestIndex];
             float grain = Fbm(x / 8.0f, y / 8.0f, 32, 32, 3, 62) - 0.5f;
-            Rgb p = Scale(steel, shade + 0.12f * grain);
+            Rgb p = Scale(steel, shade + 0.1f * grain);
             p = Mix(dark, p, SmoothStep(0.8f, 3.0f, edge));  // the seams between the cells
             c.At(x, y) = p;
         }
@@ -63,19 +66,19 @@ Canvas CeramicTiles() {
     Rng rng(71);
     std::vector<float> tone(64);
     for (float& t : tone) t = rng.Range(-0.12f, 0.12f);
-    Rgb grout = Mix(palette::kIndigo, palette::kWarmWhite, 0.25f);
+    Rgb grout = Mix(palette::kViolet, palette::kWarmWhite, 0.6f);
     for (int y = 0; y < kT; ++y) {
         for (int x = 0; x < kT; ++x) {
             int tx = x / tile, ty = y / tile;
             float u = (x % tile + 0.5f) / tile, v = (y % tile + 0.5f) / tile;
             float border = std::min(std::min(u, 1 - u), std::min(v, 1 - v)) * tile;  // pixels to the tile edge
-            Rgb glaze = Mix(palette::kDeepTeal, palette::kTeal, 0.55f + tone[size_t(ty * 8 + tx)] +
-                                                                     0.25f * (1 - u) * (1 - v));
+            Rgb glaze = Mix(palette::kTeal, palette::kWarmWhite, 0.48f + tone[size_t(ty * 8 + tx)] +
+                                                                   0.2f * (1 - u) * (1 - v));
             float spot = std::exp(-((u - 0.3f) * (u - 0.3f) + (v - 0.28f) * (v - 0.28f)) / 0.02f);
             glaze = Add(glaze, Scale(palette::kWarmWhite, 0.35f * spot));
             glaze = Scale(glaze, 0.93f + 0.14f * Fbm(x / 6.0f, y / 6.0f, 43, 43, 2, 72));
             float bevel = SmoothStep(1.5f, 4.0f, border);
-            Rgb edge = Scale(glaze, 0.7f);
+            Rgb edge = Scale(glaze, 0.8f);
             Rgb p = Mix(edge, glaze, bevel);
             c.At(x, y) = Mix(grout, p, SmoothStep(0.8f, 1.8f, border));
         }
@@ -86,8 +89,9 @@ Canvas CeramicTiles() {
 // Amber sandstone: wavy strata that repeat vertically every 256 and horizontally by construction.
 Canvas Sandstone() {
     Canvas c(kT, kT);
-    Rgb layers[] = {palette::kAmber, Hex(0xC07A2E), Mix(palette::kAmber, palette::kWarmWhite, 0.5f), Hex(0x8A4E24),
-                    Hex(0xD9953A)};
+    const Rgb light = palette::kWarmWhite;
+    Rgb layers[] = {Mix(palette::kAmber, light, 0.35f), Mix(Hex(0xC07A2E), light, 0.4f),
+                    Mix(palette::kAmber, light, 0.7f), Mix(Hex(0xB0683A), light, 0.3f), Mix(Hex(0xD9953A), light, 0.5f)};
     for (int y = 0; y < kT; ++y) {
         for (int x = 0; x < kT; ++x) {
             float u = float(x) / kT, v = float(y) / kT;
@@ -97,23 +101,25 @@ Canvas Sandstone() {
             int i = (int(std::floor(s)) % 5 + 5) % 5;
             Rgb p = Mix(layers[i], layers[(i + 1) % 5], SmoothStep(0.75f, 1.0f, f));
             float grain = Fbm(u * 32, v * 32, 32, 32, 3, 82) - 0.5f;
-            p = Scale(p, 0.88f + 0.3f * grain + 0.1f * std::sin(2 * kPiFloat * f * 3));
+            p = Scale(p, 0.95f + 0.2f * grain + 0.06f * std::sin(2 * kPiFloat * f * 3));
             c.At(x, y) = p;
         }
     }
     return c;
 }
 
-// Dark stone with gold circuitry: traces on a 16-pixel grid with pads, on dark stone.
+// Pale violet stone with gold circuitry: traces on a 16-pixel grid with pads, the pads' holes and
+// the stone's veins the darkest parts.
 Canvas CircuitStone() {
     Canvas c(kT, kT);
+    const Rgb pale = Mix(palette::kViolet, palette::kWarmWhite, 0.72f), vein = Mix(palette::kViolet, palette::kTeal, 0.5f);
     for (int y = 0; y < kT; ++y) {
         for (int x = 0; x < kT; ++x) {
             float n = Fbm(x / 32.0f, y / 32.0f, 8, 8, 4, 91);
-            c.At(x, y) = Mix(palette::kNearBlack, Mix(palette::kIndigo, palette::kDeepTeal, 0.4f), 0.4f + 0.9f * n);
+            c.At(x, y) = Mix(vein, pale, 0.45f + 0.7f * n);
         }
     }
-    Rgb gold = Mix(palette::kAmber, palette::kWarmWhite, 0.15f);
+    Rgb gold = Mix(palette::kAmber, palette::kWarmWhite, 0.3f);
     const int grid = 16;
     Rng rng(92);
     // Lines are drawn at all 3 x 3 copies so that every trace wraps across the edges.
@@ -128,7 +134,7 @@ Canvas CircuitStone() {
         for (int sx = -1; sx <= 1; ++sx) {
             for (int sy = -1; sy <= 1; ++sy) {
                 c.Ring(x + sx * kT, y + sy * kT, 3.2f, 1.1f, gold, Ink::kOver);
-                c.Disc(x + sx * kT, y + sy * kT, 1.2f, palette::kNearBlack, Ink::kOver);
+                c.Disc(x + sx * kT, y + sy * kT, 1.2f, palette::kViolet, Ink::kOver);
             }
         }
     };

@@ -3,6 +3,7 @@
 #include <xmmintrin.h>
 
 #include <array>
+#include <cstddef>
 #include <string_view>
 #include <vector>
 
@@ -20,12 +21,18 @@ using synth::Patch;
 using synth::Wave;
 
 // Where each part's tick 0 falls in the track, in seconds. A part begins on the first frame after
-// the previous one's last tick (7143 and 4815 ticks), a few hundredths late; the encoder's start-up
-// delay (about 25 ms of silence before the first sample) is the rest of the margin.
+// the previous one's last tick (7143 and 4815 ticks), a few hundredths late. The show ends with
+// the thanks part, 29.12 s after its tick 0; the track goes on half a second longer, silent: the
+// last chord has died away before the end.
 constexpr double kOpeningStart = 0.02;
 constexpr double kFlightStart = kOpeningStart + 71.45;
 constexpr double kThanksStart = kFlightStart + 48.17;
-constexpr double kTrackEnd = kThanksStart + 31.0;  // the last chord outlasts the fade to black (29.1 s)
+constexpr double kTrackEnd = kThanksStart + 29.6;
+
+// The decoder plays every frame from the first, so it hears what the encoder put before the first
+// sample: LAME's delay of 576 samples and the 529 of the decoder's filter bank. The mastered track
+// starts that much early, so that a note written at a time is heard at that time.
+constexpr size_t kMp3DelayFrames = 576 + 529;
 
 // A beat grid: the time of beat 0 and the length of a beat; four beats to the bar.
 struct Grid {
@@ -362,18 +369,23 @@ private:
 void ScoreOpening(Score& s) {
     const Grid& g = kOpening;
     using enum Chord;
-    // Intro, bars 0..4: pads only, a swell into the white at bar 3 (5.33 s).
+    // Where a tick of the opening's timeline falls on its grid, in bars.
+    auto barOfTick = [&g](int tick) { return (kOpeningStart + tick / 100.0 - g.origin) / (4 * g.beat); };
+    // Intro, bars 0..4: pads only, a swell into the white just before bar 3 (5.30 s).
     s.SetLevel(0.8f);
     s.Pad(g, 0.35, 1.65, Dm, 0.7f, 0.45f, 0, 2.0f);
     s.Pad(g, 2, 1, Bb, 0.8f, 0.6f, 0, 0.8f);
-    synth::Swell(s.mix(), g.Bar(2.25), g.Bar(3), 0.22f, s.NextSeed());
-    s.Pad(g, 3, 1, F, 1.0f, 1.1f, 0, 0.05f);
+    // The sunrise is fully white at tick 528, 5.30 s, a twentieth of a second before bar 3.
+    const double white = barOfTick(528);
+    synth::Swell(s.mix(), g.Bar(2.25), g.Bar(white), 0.22f, s.NextSeed());
+    s.Pad(g, white, 4 - white, F, 1.0f, 1.1f, 0, 0.05f);
     s.Pad(g, 4, 1, C, 0.85f, 0.8f);
-    synth::Crash(s.mix(), g.Bar(3), 0.35f, s.NextSeed());
+    synth::Crash(s.mix(), g.Bar(white), 0.35f, s.NextSeed());
     s.Arp(g, 3, F, "0...2...3...1...", s.bell_, 12, 0.5f, 0.3f);
     s.Arp(g, 4, C, "0...2...3...1...", s.bell_, 12, 0.45f, -0.3f);
 
-    // Rise, bars 5..13: the bass and a soft kick pulse enter; hats and a pluck arpeggio from bar 9.
+    // Rise, bars 5..13: the bass and a soft kick pulse enter on the second beat (9.85 s), as the
+    // liquid stone begins to show through the withdrawing glow; hats and a pluck arpeggio from bar 9.
     s.SetLevel(1.0f);
     const Chord rise[] = {Dm, Bb, F, C, Dm, Bb, F, C, A};
     for (int k = 0; k < 9; ++k) {
@@ -381,8 +393,10 @@ void ScoreOpening(Score& s) {
         const float grow = float(k) / 8.0f;
         s.Pad(g, bar, 1, rise[k], 0.85f, 0.5f + 0.7f * grow);
         if (k < 8) {
-            s.Bass(g, bar, rise[k], "x.x.x.x.x.x.x.x.", 0.55f + 0.25f * grow, 0.6f + 0.4f * grow);
-            s.Drums(g, bar, "x.......x.......", "", k >= 4 ? "..-...-...-...-." : "", 0.55f + 0.2f * grow);
+            s.Bass(g, bar, rise[k], k == 0 ? "....x.x.x.x.x.x." : "x.x.x.x.x.x.x.x.", 0.55f + 0.25f * grow,
+                   0.6f + 0.4f * grow);
+            s.Drums(g, bar, k == 0 ? "....x...x......." : "x.......x.......", "", k >= 4 ? "..-...-...-...-." : "",
+                    0.55f + 0.2f * grow);
         }
         if (k >= 4) s.Arp(g, bar, rise[k], "0.1.2.3.2.1.2.3.", s.pluck_, 0, 0.45f + 0.3f * grow, 0.25f);
     }
@@ -451,18 +465,27 @@ void ScoreOpening(Score& s) {
     s.Bass(g, 33, Dm, "x.xox.xox.xox.xo", 0.85f, 1.0f);
     s.Drums(g, 33, "x.....x...x..x..", "....x.......x...", "x-o-x-o-x-o-x-o-", 0.9f);
 
-    // Riser, bars 34..36: the fade to white; kick quarters, a snare roll, noise rising into the flight.
+    // Riser: the groove stops as the picture starts its fade to white (tick 6843, 68.45 s, bar
+    // 34.55); noise, a swell and a roll build to the moment it is fully white (tick 6953, 69.55 s,
+    // bar 35.1), which a crash, an impact and the dominant chord mark; the chord is held under the
+    // white while a second riser and a roll on the flight's beat lead into the drop.
     s.SetLevel(1.0f);
-    s.Pad(g, 34, 1, Bb, 0.9f, 1.0f);
-    s.Pad(g, 35, 1.1, A, 1.0f, 1.4f);
-    s.Bass(g, 34, Bb, "x.x.x.x.x.x.x.x.", 0.8f, 1.0f);
-    s.Bass(g, 35, A, "x.x.x.x.x.x.x.x.", 0.85f, 1.2f);
-    s.Drums(g, 34, "x...x...x...x...", "", "..-...-...-...-.", 0.85f);
-    s.Drums(g, 35, "x...x...x...x...", "", "", 0.85f);
-    s.Roll(g, 4 * 34, 4 * 35, 8, 0.25f, 0.5f);
-    s.Roll(g, 4 * 35, 4 * 36, 16, 0.5f, 1.0f);
-    synth::Riser(s.mix(), g.Bar(34), kFlightStart, 0.3f, s.NextSeed());
-    synth::Swell(s.mix(), g.Bar(35), kFlightStart, 0.2f, s.NextSeed());
+    const double fadeStart = barOfTick(6843), fullWhite = barOfTick(6953);
+    s.Pad(g, 34, 0.55, Bb, 0.9f, 1.0f);
+    s.Bass(g, 34, Bb, "x.x.x.x.x.......", 0.8f, 1.0f);
+    s.Drums(g, 34, "x...x...x.......", "", "..-...-.........", 0.85f);
+    s.Pad(g, fadeStart, fullWhite - fadeStart, A, 0.8f, 1.2f, 0, 1.0f);
+    synth::Riser(s.mix(), g.Bar(fadeStart), g.Bar(fullWhite), 0.35f, s.NextSeed());
+    synth::Swell(s.mix(), g.Bar(fadeStart), g.Bar(fullWhite), 0.25f, s.NextSeed());
+    s.Roll(g, 4 * fadeStart, 4 * fullWhite, 12, 0.2f, 0.9f);
+    synth::Crash(s.mix(), g.Bar(fullWhite), 0.9f, s.NextSeed());
+    synth::Impact(s.mix(), g.Bar(fullWhite), 0.7f, s.NextSeed());
+    s.PlayChord(g, 4 * fullWhite, 2, A, s.stab_, 12, 0.9f);
+    s.Pad(g, fullWhite, (kFlightStart - g.Bar(fullWhite)) / (4 * g.beat), Asus, 0.9f, 1.3f, 0, 0.05f);
+    s.Bass(g, fullWhite, A, "x---------------", 0.8f, 1.0f);
+    synth::Riser(s.mix(), g.Bar(fullWhite) + 0.3, kFlightStart, 0.25f, s.NextSeed());
+    synth::Swell(s.mix(), kFlight.At(-2), kFlightStart, 0.2f, s.NextSeed());
+    s.Roll(kFlight, -2, 0, 16, 0.4f, 1.0f);
 }
 
 // Part 2: the drop at the flight's start, a stop-time accent on the inverted flash (beat 10),
@@ -536,17 +559,19 @@ void ScoreFlight(Score& s) {
     s.Bass(g, 23, A, kRolling, 1.0f, 1.3f, 0.4f);
     s.Drums(g, 23, kKick, kSnare, kHats, 1.0f, duck);
     s.Melody(g, 23, kRiff, s.pluck_, 12, 0.8f);
-    // Bar 24: a fill, then at beat 99 (the fade to black) the breakdown: pads, a held bass, echoes.
+    // Bar 24: a fill, then on the fade to black (just after beat 99) the breakdown: pads, a held bass, echoes.
     s.Pad(g, 24, 0.75, Dm, 0.85f, 1.4f, 0.5f, 0.1f);
     s.Bass(g, 24, Dm, ".xxo.xxo.xxo....", 1.0f, 1.2f, 0.4f);
     s.Drums(g, 24, "x...x...x.......", "", "x-x-x-x-x-x-....", 1.0f, duck);
-    s.Roll(g, 96, 99, 12, 0.4f, 1.0f);
-    synth::Crash(s.mix(), g.At(99), 0.9f, s.NextSeed());
-    synth::Impact(s.mix(), g.At(99), 0.7f, s.NextSeed());
-    s.Pad(g, 24.75, 1.75, Dm, 0.8f, 0.8f, 0, 0.05f);
+    // The fade to black starts at tick 4505, 45.05 s in: a twentieth of a second after beat 99.
+    const double fade = 45.05 / g.beat;
+    s.Roll(g, 96, fade, 12, 0.4f, 1.0f);
+    synth::Crash(s.mix(), g.At(fade), 0.9f, s.NextSeed());
+    synth::Impact(s.mix(), g.At(fade), 0.7f, s.NextSeed());
+    s.Pad(g, fade / 4, 26.5 - fade / 4, Dm, 0.8f, 0.8f, 0, 0.05f);
     s.Pad(g, 26.5, 0.6, Bb, 0.6f, 0.5f, 0, 0.5f);
-    s.Bass(g, 24.75, Dm, "x-----------", 0.7f, 0.6f);
-    s.Melody(g, 24.75, {{0, 2, 74}, {2, 2, 69}, {4, 3, 77}}, s.keys_, 0, 0.7f);
+    s.Bass(g, fade / 4, Dm, "x-----------", 0.7f, 0.6f);
+    s.Melody(g, fade / 4, {{0, 2, 74}, {2, 2, 69}, {4, 3, 77}}, s.keys_, 0, 0.7f);
 }
 
 // Part 3: a mellow outro for the thanks; the theme once more on electric piano, drums leave as
@@ -575,11 +600,13 @@ void ScoreThanks(Score& s) {
     s.Melody(g, 8, {{0, 2, 74}, {2, 2, 77}, {4, 3, 72}, {8, 2, 70}, {10, 2, 74}, {12, 4, 73}}, s.bell_, 0, 0.4f);
     s.Pad(g, 12, 1, Asus, 0.7f, 0.55f);
     s.Bass(g, 12, A, "x-------x-------", 0.55f, 0.5f);
-    // The final chord, at 26 s, as the pictures fade to black.
-    s.Pad(g, 13, 1.5, Dm9, 0.8f, 0.6f, 0, 0.3f, 1.6f);
-    s.Bass(g, 13, Dm, "x-----------", 0.55f, 0.5f);
+    // The final chord, at 26 s, as the pictures fade to black (black at 27.28 s): struck, held for a
+    // beat and a half, then left to ring out, so that it and its echoes have died away about a
+    // second before the show ends at 29.12 s.
+    s.Pad(g, 13, 0.4, Dm9, 0.8f, 0.6f, 0, 0.15f, 0.35f);
+    s.Bass(g, 13, Dm, "x-----", 0.55f, 0.5f);
     s.PlayChord(g, 52, 1, Dm9, s.bell_, 0, 0.35f);
-    s.Melody(g, 13, {{0, 6, 74}}, s.keys_, 0, 0.6f);
+    s.Melody(g, 13, {{0, 1.5, 74}}, s.keys_, 0, 0.6f);
 }
 
 }  // namespace
@@ -595,6 +622,7 @@ std::vector<uint8_t> MakeSoundtrack() {
     ScoreThanks(score);
     score.Finish();
     std::vector<int16_t> pcm = synth::Master(mix, synth::MasterSettings{});
+    pcm.erase(pcm.begin(), pcm.begin() + 2 * kMp3DelayFrames);
     return toolkit::EncodeMp3(pcm, 2, synth::kSampleRate, 192);
 }
 

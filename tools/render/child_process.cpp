@@ -13,8 +13,7 @@ extern char** environ;
 
 namespace render {
 
-int StartChild(const std::vector<std::string>& argv, bool withInput, const std::string& logPath,
-               ChildProcess& child) {
+int StartChild(const std::vector<std::string>& argv, bool withInput, int logFile, ChildProcess& child) {
     int pipeEnds[2] = {-1, -1};
     if (withInput && pipe2(pipeEnds, O_CLOEXEC) != 0) return errno;
 
@@ -25,7 +24,7 @@ int StartChild(const std::vector<std::string>& argv, bool withInput, const std::
     } else {
         posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     }
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    posix_spawn_file_actions_adddup2(&actions, logFile, STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
 
     posix_spawnattr_t attributes;

@@ -15,13 +15,12 @@ struct ChildProcess {
 // Starts argv[0], searched on PATH, with the arguments as given. With
 // withInput its standard input is a pipe whose write end comes back in
 // child.input (close-on-exec, so no other child holds it open); otherwise it
-// reads /dev/null. Its standard output and error go to the file logPath.
+// reads /dev/null. Its standard output and error go to the open file logFile.
 // The child gets the default handling of every signal and a process group of
 // its own, so a Ctrl+C at the terminal reaches only this program, which then
 // stops the child itself. Returns 0, or the errno of the failure (ENOENT:
 // no such program).
-int StartChild(const std::vector<std::string>& argv, bool withInput, const std::string& logPath,
-               ChildProcess& child);
+int StartChild(const std::vector<std::string>& argv, bool withInput, int logFile, ChildProcess& child);
 
 // Waits for the child to end: its exit status, or 128 + the signal that ended it.
 int WaitChild(ChildProcess& child);

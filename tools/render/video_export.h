@@ -17,9 +17,10 @@ struct VideoSettings {
 // Empty for an extension it does not write.
 std::string ContainerForPath(const std::string& path);
 
-// Checks that the output can be written (a temporary file beside it is
-// created now and renamed over it only when the video is complete) and starts
-// the encoder. False with a message for the user.
+// Checks that the output can be written (a missing name or a regular file;
+// its temporary file beside it is created now and renamed over it only when
+// the video is complete) and starts the encoder. False with a message for
+// the user.
 bool StartVideo(const VideoSettings& settings, std::string& problem);
 
 // One frame of 640 x 480 show pixels, in order from frame 0. False when the
@@ -36,8 +37,13 @@ bool AddVideoSound(const void* data, uint32_t bytes, uint64_t playPosition, std:
 bool FinishVideo(int64_t frames, std::string& problem);
 
 // Stops the encoder and removes every temporary file; nothing is left at the
-// output path. Safe to call more than once and from a signal handler.
+// output path. Safe to call more than once.
 void AbortVideo();
+
+// The part of AbortVideo a signal handler may do: stops the encoder and
+// removes the temporary folder. The output's own temporary file is removed
+// with every other one by toolkit::RemoveTemporaryOutputs.
+void StopVideoWork();
 
 // Whether a video was started and neither finished nor abandoned.
 bool VideoInProgress();
