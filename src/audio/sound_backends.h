@@ -46,6 +46,14 @@ extern const ClockBackend kThreadClock;
 // Ticks as AdvanceVirtualClock moves the frames (audio/virtual_clock.h).
 extern const ClockBackend kVirtualClock;
 
+// The web page's Web Audio (stream_web.cpp; the web build only).
+extern const StreamBackend kWebAudioStream;
+// The web page's clock: the sound played (clock_web.cpp; the web build only).
+// Its calls are made by RunOwedTicks, which the page's loop runs before each
+// frame.
+extern const ClockBackend kSoundPlayedClock;
+void RunOwedTicks();
+
 // The stream, the one that plays instead when it cannot start (with a line on
 // stderr; nullptr for none), and the clock, used from the next
 // SoundServiceInit on.

@@ -19,4 +19,10 @@ void InstallSignalHandlers();
 // sees every block fed (audio/virtual_clock.h).
 void UseVirtualPlatform(int32_t framesPerSecond, audio::PcmHook pcmFed);
 
+// The web page (show/platform_web.cpp, the web build's only platform): the
+// canvas with Web Audio and the clock of the sound played (a silent real-time
+// stream when the browser has no Web Audio), or, with framesPerSecond above
+// 0, the canvas with the virtual stream and clock of UseVirtualPlatform.
+void UseWebPlatform(int32_t virtualFramesPerSecond);
+
 }  // namespace show

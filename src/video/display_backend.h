@@ -23,6 +23,8 @@ struct DisplayBackend {
 extern const DisplayBackend kWindowDisplay;
 // No window, no events: the frame buffer alone.
 extern const DisplayBackend kOffscreenDisplay;
+// The web page's canvas and its keys (display_web.cpp; the web build only).
+extern const DisplayBackend kCanvasDisplay;
 
 // Tells SDL to leave SIGINT and SIGTERM to the show. Call before any SDL
 // thread runs: SDL's hints are read by its threads without a lock.

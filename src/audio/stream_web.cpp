@@ -1,0 +1,36 @@
+// The stream in a web page: Web Audio buffers scheduled back to back (see sound in web/morva-page.js).
+#include <emscripten.h>
+
+#include "audio/sound_backends.h"
+
+namespace audio {
+
+namespace {
+
+EM_JS(int, WebAudioOpen, (), { return Module.morvaPage.audioOpen() ? 1 : 0; });
+// The samples as 16-bit words: the blocks come from malloc, whole sample frames.
+EM_JS(void, WebAudioFeed, (const void* data, uint32_t bytes),
+      { Module.morvaPage.audioFeed(HEAP16.subarray(data >> 1, (data + bytes) >> 1)); });
+EM_JS(uint32_t, WebAudioQueued, (), { return Module.morvaPage.audioQueued(); });
+EM_JS(void, WebAudioClose, (), { Module.morvaPage.audioClose(); });
+
+bool InitWebAudio(std::string& reason) {
+    if (WebAudioOpen()) return true;
+    reason = "this browser offers no Web Audio";
+    return false;
+}
+
+void Nothing() {}
+
+bool OpenWebStream(std::string&) { return true; }
+
+void FeedWebStream(const void* data, uint32_t bytes) { WebAudioFeed(data, bytes); }
+
+uint32_t WebStreamQueued() { return WebAudioQueued(); }
+
+}  // namespace
+
+const StreamBackend kWebAudioStream = {InitWebAudio, Nothing, OpenWebStream, WebAudioClose, FeedWebStream,
+                                       WebStreamQueued};
+
+}  // namespace audio
