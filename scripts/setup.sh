@@ -3,25 +3,37 @@
 #   scripts/setup.sh play   install what is missing, build, make the data, play
 #                           (or, with no display, render the show to build/morva.mp4)
 #   scripts/setup.sh test   install what is missing, build, run the tests
+#   scripts/setup.sh web    install what is missing, build, make the web page in
+#                           build-web/ and serve it on http://127.0.0.1:8000/
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 mode="${1:-play}"
 case "$mode" in
-    play | test) ;;
+    play | test | web) ;;
     *)
-        echo "usage: scripts/setup.sh play|test" >&2
+        echo "usage: scripts/setup.sh play|test|web" >&2
         exit 2
         ;;
 esac
 
-# What the build, the show, its data generator and its video export (ffmpeg) need.
+# What the build, the show, its data generator, its video export (ffmpeg) and
+# the web build's PNG decoder (stb_image.h) need.
 PACKAGES=(cmake ninja-build g++ pkg-config libsdl2-dev libmpg123-dev libmp3lame-dev libpng-dev
-          libfreetype-dev fonts-dejavu-core libgtest-dev libbenchmark-dev ffmpeg)
+          libfreetype-dev fonts-dejavu-core libgtest-dev libbenchmark-dev ffmpeg libstb-dev)
 # What the tests add: a virtual X server and a way to type into its windows
 # (screenshots of it are taken with ffmpeg, above).
 if [[ $mode == test ]]; then
     PACKAGES+=(xvfb xdotool)
+fi
+# The web page: emscripten builds it, npm fetches its MP3 decoder and the
+# browser tests' driver, and the tests run it in Chromium. Node and npm may
+# come from elsewhere than Debian (with npm inside nodejs): asked for by command.
+if [[ $mode == test || $mode == web ]]; then
+    PACKAGES+=(emscripten)
+    if [[ $mode == test ]]; then PACKAGES+=(chromium); fi
+    command -v node >/dev/null || PACKAGES+=(nodejs)
+    command -v npm >/dev/null || PACKAGES+=(npm)
 fi
 
 missing=()
@@ -42,8 +54,19 @@ fi
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build
 
+if [[ $mode == test || $mode == web ]]; then
+    (cd web && npm ci --no-audit --no-fund)
+    bash scripts/build-web.sh
+fi
+
 if [[ $mode == test ]]; then
     exec ctest --test-dir build --output-on-failure -j2
+fi
+
+if [[ $mode == web ]]; then
+    echo "morva: the show is on http://127.0.0.1:8000/ (Ctrl-C stops the server)"
+    cd build-web
+    exec python3 -m http.server 8000 --bind 127.0.0.1
 fi
 
 # Without a display the show is rendered to a video file instead.

@@ -1,4 +1,7 @@
-// The real-time pieces behind the sound service: the SDL2 audio queue and the timer thread.
+// The real-time pieces behind the sound service: the sound device's stream and the 100 Hz timer.
+// Each has one back end per platform, a sibling file: the SDL2 audio queue
+// (sdl_stream.cpp) or Web Audio (stream_web.cpp); a thread with absolute
+// deadlines (timer_thread.cpp) or the time of the sound played (timer_web.cpp).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -7,18 +10,21 @@
 
 namespace audio {
 
-// The SDL2 audio queue at 44100 Hz S16LE stereo; false with SDL's reason.
-bool InitSdlAudio(std::string& reason);
-void QuitSdlAudio();
-bool OpenSdlStream(std::string& reason);
-void QueueSdlStream(const void* data, uint32_t bytes);
-uint32_t SdlStreamQueued();
-void CloseSdlStream();
+// The device stream at 44100 Hz S16LE stereo; false with the reason.
+bool InitDeviceAudio(std::string& reason);
+void QuitDeviceAudio();
+bool OpenDeviceStream(std::string& reason);
+void QueueDeviceStream(const void* data, uint32_t bytes);
+uint32_t DeviceStreamQueued();
+void CloseDeviceStream();
 
-// Calls callback on a thread at absolute steady-clock deadlines, period
-// apart; a late wake-up makes up every missed call at once.
-bool StartTimerThread(TimerCallback callback, int64_t periodNanoseconds);
-// Joins the thread; no call after it returns.
-void StopTimerThread();
+// Calls callback once per period of the clock from here on; calls owed
+// after a late wake-up are made up at once.
+bool StartTickTimer(TimerCallback callback, int64_t periodNanoseconds);
+// No call after it returns (the thread is joined).
+void StopTickTimer();
+// The web page has no threads: its loop runs the calls owed by the time
+// played so far before each frame (timer_web.cpp only).
+void RunOwedTicks();
 
 }  // namespace audio

@@ -9,15 +9,15 @@ namespace {
 SDL_AudioDeviceID device = 0;
 }
 
-bool InitSdlAudio(std::string& reason) {
+bool InitDeviceAudio(std::string& reason) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) return true;
     reason = SDL_GetError();
     return false;
 }
 
-void QuitSdlAudio() { SDL_QuitSubSystem(SDL_INIT_AUDIO); }
+void QuitDeviceAudio() { SDL_QuitSubSystem(SDL_INIT_AUDIO); }
 
-bool OpenSdlStream(std::string& reason) {
+bool OpenDeviceStream(std::string& reason) {
     SDL_AudioSpec wanted;
     SDL_zero(wanted);
     wanted.freq = kStreamRate;
@@ -34,11 +34,11 @@ bool OpenSdlStream(std::string& reason) {
     return true;
 }
 
-void QueueSdlStream(const void* data, uint32_t bytes) { SDL_QueueAudio(device, data, bytes); }
+void QueueDeviceStream(const void* data, uint32_t bytes) { SDL_QueueAudio(device, data, bytes); }
 
-uint32_t SdlStreamQueued() { return SDL_GetQueuedAudioSize(device); }
+uint32_t DeviceStreamQueued() { return SDL_GetQueuedAudioSize(device); }
 
-void CloseSdlStream() {
+void CloseDeviceStream() {
     if (device) SDL_CloseAudioDevice(device);
     device = 0;
 }

@@ -43,7 +43,7 @@ enum class StreamKind { None, Device, Silent, Virtual };
 int32_t lastError = kSoundOk;
 bool initialised = false;
 bool playing = false;
-bool sdlAudioReady = false;
+bool deviceAudioReady = false;
 StreamKind streamKind = StreamKind::None;
 
 // The silent stream: play time runs on the steady clock from its start.
@@ -76,7 +76,7 @@ uint64_t SilentNow() {
 bool StreamOpen(StreamHandle stream) { return stream == kTheStream && streamKind != StreamKind::None; }
 
 void CloseStream() {
-    if (streamKind == StreamKind::Device) CloseSdlStream();
+    if (streamKind == StreamKind::Device) CloseDeviceStream();
     streamKind = StreamKind::None;
 }
 
@@ -88,8 +88,8 @@ bool SoundServiceInit() {
     if (initialised) return Fail(kSoundAlreadyInitialised);
     if (!useVirtualClock) {
         std::string reason;
-        sdlAudioReady = InitSdlAudio(reason);
-        if (!sdlAudioReady) {
+        deviceAudioReady = InitDeviceAudio(reason);
+        if (!deviceAudioReady) {
             std::fprintf(stderr, "morva: no sound output (%s); the show runs silent\n", reason.c_str());
         }
     }
@@ -123,11 +123,11 @@ StreamHandle StartStream(int32_t sampleType, int32_t rate, int32_t bufferMillise
         return kTheStream;
     }
     std::string reason;
-    if (sdlAudioReady && OpenSdlStream(reason)) {
+    if (deviceAudioReady && OpenDeviceStream(reason)) {
         streamKind = StreamKind::Device;
         return kTheStream;
     }
-    if (sdlAudioReady) {
+    if (deviceAudioReady) {
         std::fprintf(stderr, "morva: no sound output (%s); the show runs silent\n", reason.c_str());
     }
     silentStream = PacedStream{};
@@ -145,7 +145,7 @@ bool SetTimerCallbacks(int32_t rateMilliHertz, bool, TimerCallback callback) {
         return true;
     }
     int64_t period = int64_t(1000000000000) / rateMilliHertz;
-    if (!StartTimerThread(callback, period)) return Fail(kSoundTimerFailed);
+    if (!StartTickTimer(callback, period)) return Fail(kSoundTimerFailed);
     return true;
 }
 
@@ -153,7 +153,7 @@ uint32_t FeedStream(StreamHandle stream, const void* data, uint32_t bytes, bool)
     if (!StreamOpen(stream)) return Fail(kSoundNoStream), 0;
     switch (streamKind) {
         case StreamKind::Device:
-            QueueSdlStream(data, bytes);
+            QueueDeviceStream(data, bytes);
             break;
         case StreamKind::Silent:
             FeedPaced(silentStream, SilentNow(), bytes);
@@ -173,7 +173,7 @@ uint32_t StreamBuffered(StreamHandle stream) {
     if (!StreamOpen(stream)) return 0;
     switch (streamKind) {
         case StreamKind::Device:
-            return SdlStreamQueued();
+            return DeviceStreamQueued();
         case StreamKind::Silent:
             return BufferedPaced(silentStream, SilentNow());
         case StreamKind::Virtual:
@@ -198,11 +198,11 @@ bool StopBackgroundPlay() {
 
 bool SoundServiceClose() {
     if (!initialised) return Fail(kSoundNotInitialised);
-    StopTimerThread();
+    StopTickTimer();
     virtualCallback = nullptr;
     CloseStream();
-    if (sdlAudioReady) QuitSdlAudio();
-    sdlAudioReady = false;
+    if (deviceAudioReady) QuitDeviceAudio();
+    deviceAudioReady = false;
     playing = false;
     initialised = false;
     return true;

@@ -2,7 +2,6 @@
 #include "audio/soundtrack.h"
 
 #include <fcntl.h>
-#include <mpg123.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "audio/mp3_decoder.h"
 #include "audio/sound_service.h"
 #include "core/errors.h"
 #include "core/show.h"
@@ -30,26 +30,6 @@ constexpr uint32_t kDecodeBufferBytes = 32768;
 [[noreturn]] void FailWithStatusOne(const char* what) {
     core::ReportError(stderr, std::string(what) + ": " + std::strerror(errno) + "\n");
     core::EndProgram(1);
-}
-
-// The decoder set up as the show plays: signed 16-bit stereo at the file's
-// own rate, mono doubled to both channels, volume unchanged, every frame.
-mpg123_handle* NewDecoder() {
-    mpg123_init();
-    int error = MPG123_OK;
-    mpg123_handle* decoder = mpg123_new(nullptr, &error);
-    if (!decoder) return nullptr;
-    mpg123_param(decoder, MPG123_ADD_FLAGS, MPG123_FORCE_STEREO | MPG123_QUIET, 0.0);
-    mpg123_param(decoder, MPG123_REMOVE_FLAGS, MPG123_GAPLESS, 0.0);
-    mpg123_param(decoder, MPG123_OUTSCALE, 0, 1.0);
-    mpg123_format_none(decoder);
-    const long* rates = nullptr;
-    size_t rateCount = 0;
-    mpg123_rates(&rates, &rateCount);
-    for (size_t i = 0; i < rateCount; ++i) {
-        mpg123_format(decoder, rates[i], MPG123_STEREO, MPG123_ENC_SIGNED_16);
-    }
-    return decoder;
 }
 
 }  // namespace
@@ -100,16 +80,16 @@ int32_t DrainOutput() {
 }
 
 void PlaySoundtrack(const char* name) {
-    mpg123_handle* decoder = NewDecoder();
+    Mp3Decoder* decoder = NewMp3Decoder();
     if (!decoder) FailWithStatusOne("mpg123_new");
     OpenOutput();
     DrainOutput();
     int file = open(name, O_RDONLY);
     if (file < 0) FailWithStatusOne(name);
-    if (mpg123_open_fd(decoder, file) != MPG123_OK) {
+    if (!OpenMp3(decoder, file)) {
         // Not a stream the decoder can read: nothing to play.
         close(file);
-        mpg123_delete(decoder);
+        DeleteMp3(decoder);
         DrainOutput();
         return;
     }
@@ -122,9 +102,9 @@ void PlaySoundtrack(const char* name) {
             if (!buffer) FailWithStatusOne("malloc()");
         }
         size_t done = 0;
-        int result = mpg123_read(decoder, buffer + filled, kBlockBytes - filled, &done);
+        Mp3Read result = ReadMp3(decoder, buffer + filled, kBlockBytes - filled, &done);
         filled += uint32_t(done);
-        if (result == MPG123_NEW_FORMAT) {
+        if (result == Mp3Read::kNewFormat) {
             OpenOutput();
             continue;
         }
@@ -133,13 +113,13 @@ void PlaySoundtrack(const char* name) {
             filled = 0;
         }
         // The end of the file, or damage the decoder cannot get past.
-        if (result != MPG123_OK) break;
+        if (result != Mp3Read::kMore) break;
     }
-    mpg123_close(decoder);
+    CloseMp3(decoder);
     close(file);
     if (filled > 0) PlayBlock(buffer, filled);
     std::free(buffer);
-    mpg123_delete(decoder);
+    DeleteMp3(decoder);
     DrainOutput();
 }
 

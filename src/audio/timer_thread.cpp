@@ -28,8 +28,8 @@ void RunTimer(TimerCallback callback, std::chrono::nanoseconds period) {
 }
 }  // namespace
 
-bool StartTimerThread(TimerCallback callback, int64_t periodNanoseconds) {
-    StopTimerThread();
+bool StartTickTimer(TimerCallback callback, int64_t periodNanoseconds) {
+    StopTickTimer();
     timerStopping.store(false);
     try {
         timerThread = new std::thread(RunTimer, callback, std::chrono::nanoseconds(periodNanoseconds));
@@ -40,7 +40,7 @@ bool StartTimerThread(TimerCallback callback, int64_t periodNanoseconds) {
     return true;
 }
 
-void StopTimerThread() {
+void StopTickTimer() {
     if (!timerThread) return;
     timerStopping.store(true);
     timerThread->join();

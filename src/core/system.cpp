@@ -1,7 +1,9 @@
 // Start-up of the runtime, allocation whose failure is fatal, the CleanupStack and AtExit.
 #include "core/system.h"
 
+#if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -37,6 +39,10 @@ bool ProcessorHasMmx() {
     unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
     if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx)) return false;
     return (edx & (1u << 23)) != 0;
+#elif defined(__wasm_simd128__)
+    // The web build is compiled for WebAssembly SIMD, which does the work of
+    // MMX; a browser without it does not load the module at all.
+    return true;
 #else
     return false;
 #endif

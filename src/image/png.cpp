@@ -1,7 +1,5 @@
-// PNG pictures decoded with libpng, and their conversion to the show's 32-bit pixels.
+// PNG pictures decoded, and their conversion to the show's 32-bit pixels.
 #include "image/png.h"
-
-#include <png.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -10,115 +8,18 @@
 #include "core/archive.h"
 #include "core/errors.h"
 #include "core/system.h"
+#include "image/png_decode.h"
 #include "video/screen.h"
 
 namespace image {
 
 namespace {
 
-constexpr int kSignatureBytes = 8;
 constexpr int kPictureChannels = 3;  // blue, green, red
-
-enum DecodeStatus {
-    kDecoded,
-    kNotDecoded,  // not a PNG, or libpng rejected it
-    kSixteenBit,
-    kTooLarge,  // a size that does not fit the 32-bit allocator
-};
-
-// Everything the decode keeps across a libpng error lives here, behind a
-// pointer, never in locals of the function that called setjmp.
-struct Decode {
-    FILE* file;
-    png_structp png;
-    png_infop info;
-    png_bytep rows;
-    png_bytepp rowTable;
-    uint32_t width;
-    uint32_t height;
-    size_t rowBytes;
-    int channels;
-};
-
-// Bytes per pixel that libpng delivers after the expand transform.
-int ChannelsOf(int colorType) {
-    switch (colorType) {
-        case PNG_COLOR_TYPE_GRAY: return 1;
-        case PNG_COLOR_TYPE_GRAY_ALPHA: return 2;
-        case PNG_COLOR_TYPE_RGB: return 3;
-        case PNG_COLOR_TYPE_RGB_ALPHA: return 4;
-        default: return 0;
-    }
-}
-
-bool FitsAllocator(uint64_t bytes) { return bytes <= UINT32_MAX; }
-
-// Reads the header and the whole image into d->rows. A libpng error comes
-// back here through longjmp; this frame holds no C++ object with a
-// destructor, and what it has allocated is found in *d by the caller.
-DecodeStatus ReadRows(Decode* d) {
-    if (setjmp(png_jmpbuf(d->png))) return kNotDecoded;
-    png_init_io(d->png, d->file);
-    png_set_sig_bytes(d->png, kSignatureBytes);
-    png_read_info(d->png, d->info);
-
-    int colorType = png_get_color_type(d->png, d->info);
-    int bitDepth = png_get_bit_depth(d->png, d->info);
-    if (colorType == PNG_COLOR_TYPE_PALETTE || (colorType == PNG_COLOR_TYPE_GRAY && bitDepth < 8) ||
-        png_get_valid(d->png, d->info, PNG_INFO_tRNS)) {
-        png_set_expand(d->png);
-    }
-    // Not a pixel transform: libpng would turn it on itself in
-    // png_read_image, with a warning.
-    png_set_interlace_handling(d->png);
-    png_read_update_info(d->png, d->info);
-
-    d->width = png_get_image_width(d->png, d->info);
-    d->height = png_get_image_height(d->png, d->info);
-    colorType = png_get_color_type(d->png, d->info);
-    bitDepth = png_get_bit_depth(d->png, d->info);
-    if (bitDepth == 16) return kSixteenBit;
-    d->channels = ChannelsOf(colorType);
-    if (d->channels == 0 || bitDepth != 8) return kNotDecoded;
-
-    // Every later buffer (rows, row table, the picture, an Image of words)
-    // must fit a 32-bit size; refuse before allocating any of them.
-    d->rowBytes = png_get_rowbytes(d->png, d->info);
-    uint64_t pixels = uint64_t(d->width) * d->height;
-    if (!FitsAllocator(uint64_t(d->rowBytes) * d->height) || !FitsAllocator(pixels * sizeof(Pixel)) ||
-        !FitsAllocator(uint64_t(d->height) * sizeof(png_bytep))) {
-        return kTooLarge;
-    }
-
-    d->rows = static_cast<png_bytep>(core::AllocChecked(uint32_t(d->rowBytes * d->height)));
-    d->rowTable = static_cast<png_bytepp>(core::AllocChecked(uint32_t(d->height * sizeof(png_bytep))));
-    for (uint32_t y = 0; y < d->height; ++y) d->rowTable[y] = d->rows + size_t(y) * d->rowBytes;
-    png_read_image(d->png, d->rowTable);
-    png_read_end(d->png, nullptr);
-    return kDecoded;
-}
-
-DecodeStatus DecodeFile(Decode* d) {
-    png_byte signature[kSignatureBytes];
-    if (std::fread(signature, 1, kSignatureBytes, d->file) != kSignatureBytes) return kNotDecoded;
-    if (png_sig_cmp(signature, 0, kSignatureBytes) != 0) return kNotDecoded;
-    d->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (!d->png) return kNotDecoded;
-    d->info = png_create_info_struct(d->png);
-    if (!d->info) return kNotDecoded;
-    return ReadRows(d);
-}
-
-void ReleaseRows(Decode* d) {
-    std::free(d->rows);
-    std::free(d->rowTable);
-    d->rows = nullptr;
-    d->rowTable = nullptr;
-}
 
 // The decoded rows as blue, green, red; grey repeats its one byte and any
 // alpha byte is skipped.
-uint8_t* ConvertRows(const Decode* d) {
+uint8_t* ConvertRows(const DecodedRows* d) {
     size_t pixels = size_t(d->width) * d->height;
     auto* picture = static_cast<uint8_t*>(core::AllocChecked(uint32_t(pixels * kPictureChannels)));
     uint8_t* out = picture;
@@ -142,27 +43,37 @@ inline Pixel WordOf(const uint8_t* picture, size_t index) {
 
 }  // namespace
 
-uint8_t* LoadPng(const char* name) {
-    Decode d = {};
-    d.file = core::OpenDataFile(name);
-    DecodeStatus status = DecodeFile(&d);
-    png_destroy_read_struct(&d.png, &d.info, nullptr);
-    std::fclose(d.file);
-    if (status != kDecoded) ReleaseRows(&d);
+#ifdef __EMSCRIPTEN__
+DecodeStatus (*DecodePicture)(std::FILE*, DecodedRows*) = DecodeWithStb;
+#else
+DecodeStatus (*DecodePicture)(std::FILE*, DecodedRows*) = DecodeWithLibpng;
+#endif
 
-    if (status == kSixteenBit) {
+bool PictureFitsAllocator(uint32_t width, uint32_t height, uint64_t rowBytes) {
+    uint64_t pixels = uint64_t(width) * height;
+    return FitsAllocator(rowBytes * height) && FitsAllocator(pixels * sizeof(Pixel)) &&
+           FitsAllocator(uint64_t(height) * sizeof(void*)) && FitsAllocator(pixels * kPictureChannels);
+}
+
+uint8_t* LoadPng(const char* name) {
+    DecodedRows d;
+    std::FILE* file = core::OpenDataFile(name);
+    DecodeStatus status = DecodePicture(file, &d);
+    std::fclose(file);
+
+    if (status == DecodeStatus::kSixteenBit) {
         std::fputs("PNG2PNM\n", stderr);
         std::fputs("Error:  16 bit PNG not avaiable\n", stderr);
         std::fflush(stderr);
         core::EndProgram(1);
     }
-    if (status == kTooLarge) core::FatalError(core::kErrorInternalMemory);
-    if (status != kDecoded) core::FatalError(core::kErrorIo, name);
+    if (status == DecodeStatus::kTooLarge) core::FatalError(core::kErrorInternalMemory);
+    if (status != DecodeStatus::kDecoded) core::FatalError(core::kErrorIo, name);
 
     video::Screen.width = int32_t(d.width);
     video::Screen.height = int32_t(d.height);
     uint8_t* picture = ConvertRows(&d);
-    ReleaseRows(&d);
+    std::free(d.rows);
     return picture;
 }
 

@@ -44,7 +44,10 @@ void DiscardKeys() {
     head = tail = 0;
     escapeRequested.store(false);
     // Keys typed into the terminal meanwhile do not reach the shell either.
+#ifndef __EMSCRIPTEN__
+    // A browser has no terminal (and emscripten's tcflush aborts).
     if (isatty(STDIN_FILENO)) tcflush(STDIN_FILENO, TCIFLUSH);
+#endif
 }
 
 }  // namespace video

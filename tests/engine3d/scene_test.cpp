@@ -1,6 +1,11 @@
 // Trig tables, the Fixed16 product and the Scene's element-wise operations.
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <initializer_list>
+
 #include "engine_fixture.h"
 
 namespace {
@@ -24,6 +29,35 @@ TEST_F(EngineTest, TrigTableRowsAreTruncatedSinesAndCosines) {
     // An angle of -1 wraps to the last row of the turn.
     EXPECT_EQ(SineOf(-1), -25);
     EXPECT_EQ(CosineOf(-1), 65535);
+}
+
+// FNV-1a (64 bits) over sine[0..16384] then cosine[0..16384], each entry as
+// four little-endian bytes.
+uint64_t TrigTablesDigest() {
+    uint64_t hash = 14695981039346656037ull;
+    for (const Fixed16* table : {TrigTables.sine, TrigTables.cosine}) {
+        for (int32_t i = 0; i < kTrigEntries; ++i) {
+            for (int shift = 0; shift < 32; shift += 8) {
+                hash ^= (uint32_t(table[i]) >> shift) & 0xFF;
+                hash *= 1099511628211ull;
+            }
+        }
+    }
+    return hash;
+}
+
+// The tables are the same on every platform (x86-64, ARM64, WebAssembly) and
+// equal to the ones built in x87 extended precision, whose digest this is.
+TEST_F(EngineTest, TrigTablesMatchTheExtendedPrecisionTablesEverywhere) {
+    EXPECT_EQ(TrigTablesDigest(), 0x583579bb02d93ad4ull);
+#if defined(__x86_64__) && LDBL_MANT_DIG == 64
+    // Where long double is the x87 format, entry by entry as well.
+    for (int32_t i = 0; i < kTrigEntries; ++i) {
+        long double angle = static_cast<long double>(i) * 6.283185307179586 * 0.00006103515625;
+        ASSERT_EQ(TrigTables.sine[i], Fixed16(std::sin(angle) * 65536.0L)) << "sine[" << i << "]";
+        ASSERT_EQ(TrigTables.cosine[i], Fixed16(std::cos(angle) * 65536.0L)) << "cosine[" << i << "]";
+    }
+#endif
 }
 
 TEST(FixedProduct, RoundsTowardMinusInfinityAndWraps) {

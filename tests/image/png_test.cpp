@@ -5,14 +5,19 @@
 #include <stdlib.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "common/archive_read.h"
 #include "common/png_write.h"
 #include "core/archive.h"
 #include "core/errors.h"
+#include "e2e/show_data.h"
 #include "image/png.h"
+#include "image/png_decode.h"
 #include "video/screen.h"
 
 namespace {
@@ -181,9 +186,19 @@ struct ProgramEnded {
 };
 [[noreturn]] void ThrowProgramEnded(int status) { throw ProgramEnded{status}; }
 
-class PngTest : public ::testing::Test {
+// Every test runs with each decoder: libpng (the native programs') and
+// stb_image held to libpng's rules (the web build's).
+struct Decoder {
+    const char* name;
+    image::DecodeStatus (*decode)(std::FILE*, image::DecodedRows*);
+};
+const Decoder kDecoders[] = {{"libpng", image::DecodeWithLibpng}, {"stb", image::DecodeWithStb}};
+
+class PngTest : public ::testing::TestWithParam<Decoder> {
 protected:
     void SetUp() override {
+        savedDecoder_ = image::DecodePicture;
+        image::DecodePicture = GetParam().decode;
         std::string pattern = ::testing::TempDir() + "morva-png-XXXXXX";
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         directory_ = pattern;
@@ -193,6 +208,7 @@ protected:
         core::SetEndProgramHook(ThrowProgramEnded);
     }
     void TearDown() override {
+        image::DecodePicture = savedDecoder_;
         core::SetEndProgramHook(nullptr);
         core::ErrorCode = 0;
         core::ArchiveReady = savedArchiveReady_;
@@ -233,7 +249,11 @@ protected:
 
 private:
     bool savedArchiveReady_ = false;
+    image::DecodeStatus (*savedDecoder_)(std::FILE*, image::DecodedRows*) = nullptr;
 };
+
+INSTANTIATE_TEST_SUITE_P(Decoders, PngTest, ::testing::ValuesIn(kDecoders),
+                         [](const ::testing::TestParamInfo<Decoder>& info) { return std::string(info.param.name); });
 
 // ------------------------------------------------------------ decoding
 
@@ -260,7 +280,7 @@ const Format kFormats[] = {
     {"grey8-interlaced", PNG_COLOR_TYPE_GRAY, 8, Colours::kGrey, true},
 };
 
-TEST_F(PngTest, EveryColourTypeGivesTheColoursAsWordsWithoutAlpha) {
+TEST_P(PngTest, EveryColourTypeGivesTheColoursAsWordsWithoutAlpha) {
     const struct {
         uint32_t width, height;
     } sizes[] = {{13, 11}, {1, 1}, {9, 1}, {1, 7}};
@@ -285,7 +305,7 @@ TEST_F(PngTest, EveryColourTypeGivesTheColoursAsWordsWithoutAlpha) {
     }
 }
 
-TEST_F(PngTest, LoadPngGivesBlueGreenRedAndReportsTheSize) {
+TEST_P(PngTest, LoadPngGivesBlueGreenRedAndReportsTheSize) {
     toolkit::RgbPicture picture{2, 1, {10, 20, 30, 40, 50, 60}};
     std::string path = Save("two.png", toolkit::EncodePng(picture));
     uint8_t* decoded = image::LoadPng(path.c_str());
@@ -297,7 +317,7 @@ TEST_F(PngTest, LoadPngGivesBlueGreenRedAndReportsTheSize) {
 
 // ------------------------------------------------------------ copy layouts
 
-TEST_F(PngTest, CopyToFrameUsesRowsOf640Words) {
+TEST_P(PngTest, CopyToFrameUsesRowsOf640Words) {
     constexpr Pixel kUntouched = 0xFFFFFFFF;
     std::string path = SaveCoordinates("small.png", 3, 2);
     uint8_t* picture = image::LoadPng(path.c_str());
@@ -320,7 +340,7 @@ struct WrapCase {
     int pictureWidth, pictureHeight;
 };
 
-TEST_F(PngTest, CopyToTexturesWrapsAround) {
+TEST_P(PngTest, CopyToTexturesWrapsAround) {
     constexpr Pixel kUntouched = 0xFFFFFFFF;
     const WrapCase cases[] = {
         {"small 300 x 10", image::CopyPictureToSmallTexture, 256, 256, 300, 10},
@@ -376,6 +396,48 @@ std::vector<uint8_t> HeaderOnly(uint32_t width, uint32_t height, int colorType) 
     return png;
 }
 
+// The offset of the first chunk of this type (its length field), or throws.
+size_t FindChunk(const std::vector<uint8_t>& png, const char* type) {
+    for (size_t at = 8; at + 12 <= png.size();) {
+        uint32_t length = uint32_t(png[at]) << 24 | uint32_t(png[at + 1]) << 16 | uint32_t(png[at + 2]) << 8 |
+                          png[at + 3];
+        if (std::equal(type, type + 4, png.begin() + long(at) + 4)) return at;
+        at += 12 + size_t(length);
+    }
+    throw std::runtime_error(std::string("no chunk ") + type);
+}
+
+uint32_t ChunkLength(const std::vector<uint8_t>& png, size_t at) {
+    return uint32_t(png[at]) << 24 | uint32_t(png[at + 1]) << 16 | uint32_t(png[at + 2]) << 8 | png[at + 3];
+}
+
+// The chunk's CRC field, flipped.
+std::vector<uint8_t> WithBadCrc(std::vector<uint8_t> png, const char* type) {
+    size_t at = FindChunk(png, type);
+    png[at + 8 + ChunkLength(png, at)] ^= 0x40;
+    return png;
+}
+
+// The zlib Adler-32 at the end of the image data changed, every chunk CRC
+// still right: only a decoder that checks the Adler-32 notices.
+std::vector<uint8_t> WithBadAdler(std::vector<uint8_t> png) {
+    size_t at = FindChunk(png, "IDAT");
+    uint32_t length = ChunkLength(png, at);
+    png[at + 8 + length - 1] ^= 0x01;
+    uLong crc = crc32(0, png.data() + at + 4, uInt(length + 4));
+    for (int i = 0; i < 4; ++i) png[at + 8 + length + i] = uint8_t(crc >> (24 - 8 * i));
+    return png;
+}
+
+// A text chunk with a wrong CRC before IEND: libpng warns and skips it.
+std::vector<uint8_t> WithDamagedTextChunk(const std::vector<uint8_t>& valid) {
+    std::vector<uint8_t> png(valid.begin(), valid.end() - 12);
+    AppendChunk(png, "tEXt", {'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 'h', 'i'});
+    png[png.size() - 1] ^= 0x01;
+    png.insert(png.end(), valid.end() - 12, valid.end());
+    return png;
+}
+
 PngFixture SixteenBit() {
     PngFixture f;
     f.width = 2;
@@ -385,7 +447,7 @@ PngFixture SixteenBit() {
     return f;
 }
 
-TEST_F(PngTest, FailuresEndTheProgramWithTheirCode) {
+TEST_P(PngTest, FailuresEndTheProgramWithTheirCode) {
     std::vector<uint8_t> valid = ValidRgbPng();
     std::vector<uint8_t> badCrc = valid;
     badCrc[29] ^= 0x01;  // the IHDR checksum
@@ -414,6 +476,12 @@ TEST_F(PngTest, FailuresEndTheProgramWithTheirCode) {
         {"huge-words.png", HeaderOnly(40000, 30000, PNG_COLOR_TYPE_RGB), true, 0,
          core::kErrorInternalMemory},
         {"deep.png", WritePng(SixteenBit()), true, 1, core::kErrorNone},
+        // The depth is known before the image data is read.
+        {"deep-bad-data.png", WithBadCrc(WritePng(SixteenBit()), "IDAT"), true, 1, core::kErrorNone},
+        {"bad-data-crc.png", WithBadCrc(valid, "IDAT"), true, 0, core::kErrorIo},
+        {"bad-adler.png", WithBadAdler(valid), true, 0, core::kErrorIo},
+        // Decoded (status -1: the program goes on).
+        {"bad-text-crc.png", WithDamagedTextChunk(valid), true, -1, core::kErrorNone},
     };
     for (const auto& c : cases) {
         std::string path = c.create ? Save(c.name, c.bytes) : directory_ + "/" + c.name;
@@ -421,7 +489,7 @@ TEST_F(PngTest, FailuresEndTheProgramWithTheirCode) {
         int status = -1;
         ::testing::internal::CaptureStderr();
         try {
-            image::LoadPng(path.c_str());
+            std::free(image::LoadPng(path.c_str()));
         } catch (const ProgramEnded& ended) {
             status = ended.status;
         }
@@ -438,11 +506,56 @@ TEST_F(PngTest, FailuresEndTheProgramWithTheirCode) {
     }
 }
 
-TEST_F(PngTest, SixteenBitPictureExitsWithStatusOne) {
+TEST_P(PngTest, SixteenBitPictureExitsWithStatusOne) {
     std::string path = Save("deep.png", WritePng(SixteenBit()));
     core::SetEndProgramHook(nullptr);
     EXPECT_EXIT(image::LoadPng(path.c_str()), ::testing::ExitedWithCode(1),
                 "^PNG2PNM\nError:  16 bit PNG not avaiable\n$");
+}
+
+}  // namespace
+
+namespace {
+
+// Decodes one PNG at a file position with the given decoder.
+image::DecodedRows DecodeAt(FILE* file, long offset, const Decoder& decoder, image::DecodeStatus& status) {
+    std::fseek(file, offset, SEEK_SET);
+    image::DecodedRows rows;
+    status = decoder.decode(file, &rows);
+    return rows;
+}
+
+// Every picture of the show's data, read straight from the archive as the
+// show reads it, comes out of both decoders with the same bytes.
+TEST(PngDecoders, GiveTheSameRowsForEveryPictureOfTheShow) {
+    std::string archive = e2e::kDataDir + "/morva.dat";
+    FILE* file = std::fopen(archive.c_str(), "rb");
+    ASSERT_NE(file, nullptr) << archive;
+    int pictures = 0;
+    for (const toolkit::ArchiveItem& item : toolkit::ReadArchiveDirectoryFile(archive)) {
+        if (item.name.size() < 4 || item.name.compare(item.name.size() - 4, 4, ".png") != 0) continue;
+        ++pictures;
+        image::DecodeStatus nativeStatus, webStatus;
+        image::DecodedRows native = DecodeAt(file, long(item.offset), kDecoders[0], nativeStatus);
+        image::DecodedRows web = DecodeAt(file, long(item.offset), kDecoders[1], webStatus);
+        ASSERT_EQ(nativeStatus, image::DecodeStatus::kDecoded) << item.name;
+        ASSERT_EQ(webStatus, image::DecodeStatus::kDecoded) << item.name;
+        ASSERT_EQ(native.width, web.width) << item.name;
+        ASSERT_EQ(native.height, web.height) << item.name;
+        for (uint32_t y = 0; y < native.height; ++y) {
+            for (uint32_t x = 0; x < native.width; ++x) {
+                const uint8_t* a = native.rows + y * native.rowBytes + size_t(x) * native.channels;
+                const uint8_t* b = web.rows + y * web.rowBytes + size_t(x) * web.channels;
+                bool grey = native.channels <= 2;
+                uint8_t expected[3] = {a[0], grey ? a[0] : a[1], grey ? a[0] : a[2]};
+                ASSERT_TRUE(std::equal(expected, expected + 3, b)) << item.name << " at (" << x << ", " << y << ")";
+            }
+        }
+        std::free(native.rows);
+        std::free(web.rows);
+    }
+    std::fclose(file);
+    EXPECT_GT(pictures, 20);
 }
 
 }  // namespace

@@ -1,0 +1,38 @@
+#!/bin/bash
+# Usage: scripts/build-web.sh [DATA_DIR]   (default DATA_DIR: build/data)
+# Builds the show as a static web page into build-web/: index.html, the
+# page's script, the WebAssembly show (morva.js, morva.wasm), the MP3 decoder
+# and the show's data. Any static web server can host the folder.
+#
+# Needs: emscripten (em++), libstb-dev, node and npm, the web/ packages
+# (npm ci in web/), and the native build's data (scripts/setup.sh web makes
+# all of these).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+out=build-web
+objects=build-web-obj
+data="${1:-build/data}"
+
+for need in em++ emcmake node; do
+    command -v "$need" >/dev/null || { echo "build-web: $need is missing (Debian: emscripten, nodejs)" >&2; exit 1; }
+done
+for file in morva.dat morva.mp3; do
+    [[ -f $data/$file ]] || { echo "build-web: $data/$file is missing: build the native programs first" >&2; exit 1; }
+done
+decoder=web/node_modules/mpg123-decoder/dist/mpg123-decoder.min.js
+[[ -f $decoder ]] || { echo "build-web: $decoder is missing: run npm ci in web/" >&2; exit 1; }
+
+# emscripten 3.1.6 at -O1 and above needs Debian's node modules (acorn).
+export NODE_PATH=/usr/share/nodejs
+[[ -f $objects/build.ninja ]] || emcmake cmake -S . -B "$objects" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$objects"
+
+# Written afresh each time, so nothing stale is left in the folder.
+rm -rf "$out"
+mkdir -p "$out"
+cp "$objects/morva.js" "$objects/morva.wasm" "$out/"
+cp web/index.html web/morva-page.js "$out/"
+cp "$decoder" "$out/"
+cp "$data/morva.dat" "$data/morva.mp3" "$out/"
+echo "build-web: the show is in $out/ (serve it as a static folder, open index.html)"

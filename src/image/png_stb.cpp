@@ -1,0 +1,162 @@
+// PNG decoding with stb_image, the web build's decoder, held to libpng's acceptance rules.
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#define STBI_NO_STDIO
+#define STBI_NO_LINEAR
+#define STBI_NO_HDR
+#define STBI_NO_FAILURE_STRINGS
+#include <stb_image.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "image/png_decode.h"
+
+namespace image {
+
+namespace {
+
+constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+constexpr uint32_t kLargestChunk = 0x7FFFFFFF;   // PNG lengths are 31-bit
+constexpr uint32_t kLargestSide = 1000000;       // libpng's default user limit
+constexpr size_t kReadPiece = 65536;
+constexpr int kColourGrey = 0, kColourRgb = 2, kColourPalette = 3, kColourGreyAlpha = 4;
+
+uint32_t BigEndian32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+
+// CRC-32 of PNG chunks (polynomial 0xEDB88320), table built on first use.
+uint32_t Crc32(const uint8_t* data, size_t length) {
+    static uint32_t table[256];
+    static bool tableReady = false;
+    if (!tableReady) {
+        for (uint32_t n = 0; n < 256; ++n) {
+            uint32_t c = n;
+            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            table[n] = c;
+        }
+        tableReady = true;
+    }
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < length; ++i) crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
+    return crc ^ 0xFFFFFFFFu;
+}
+
+uint32_t Adler32(const uint8_t* data, size_t length) {
+    uint32_t a = 1, b = 0;
+    for (size_t i = 0; i < length; ++i) {
+        a = (a + data[i]) % 65521;
+        b = (b + a) % 65521;
+    }
+    return b << 16 | a;
+}
+
+// Appends exactly `count` bytes from the file, growing only as they arrive
+// (a chunk length in a damaged file can claim far more than there is).
+bool ReadExactly(std::FILE* file, size_t count, std::vector<uint8_t>& to) {
+    while (count > 0) {
+        size_t piece = count < kReadPiece ? count : kReadPiece;
+        size_t at = to.size();
+        to.resize(at + piece);
+        if (std::fread(to.data() + at, 1, piece, file) != piece) return false;
+        count -= piece;
+    }
+    return true;
+}
+
+// Bytes per pixel libpng's expand transform would give.
+int ExpandedChannels(int colourType, bool transparency) {
+    switch (colourType) {
+        case kColourGrey: return transparency ? 2 : 1;
+        case kColourRgb: return transparency ? 4 : 3;
+        case kColourPalette: return transparency ? 4 : 3;
+        case kColourGreyAlpha: return 2;
+        default: return 4;
+    }
+}
+
+// What libpng checks and stb does not: chunk CRCs and the zlib Adler-32.
+// The PNG is read up to its IEND into `png` (damaged ancillary chunks left
+// out, as libpng discards them) and the image data into `zlib`. The checks
+// come in libpng's order: the chunks before the image data, then the depth
+// and the size, then the rest.
+DecodeStatus ReadCheckedPng(std::FILE* file, std::vector<uint8_t>& png, std::vector<uint8_t>& zlib) {
+    if (!ReadExactly(file, sizeof kSignature, png)) return DecodeStatus::kNotDecoded;
+    if (std::memcmp(png.data(), kSignature, sizeof kSignature) != 0) return DecodeStatus::kNotDecoded;
+    uint32_t width = 0, height = 0;
+    int bitDepth = 0, colourType = 0;
+    bool headerSeen = false, imageDataSeen = false, transparency = false;
+    std::vector<uint8_t> chunk;
+    for (;;) {
+        chunk.clear();
+        if (!ReadExactly(file, 8, chunk)) return DecodeStatus::kNotDecoded;
+        uint32_t length = BigEndian32(chunk.data());
+        if (length > kLargestChunk) return DecodeStatus::kNotDecoded;
+        if (!ReadExactly(file, size_t(length) + 4, chunk)) return DecodeStatus::kNotDecoded;
+        const uint8_t* type = chunk.data() + 4;
+        const uint8_t* data = chunk.data() + 8;
+        bool isImageData = std::memcmp(type, "IDAT", 4) == 0;
+        // libpng knows the depth and the size on meeting the image data,
+        // before it checks that chunk.
+        if (isImageData && !imageDataSeen) {
+            if (bitDepth == 16) return DecodeStatus::kSixteenBit;
+            uint64_t rowBytes = uint64_t(width) * ExpandedChannels(colourType, transparency);
+            if (!PictureFitsAllocator(width, height, rowBytes)) return DecodeStatus::kTooLarge;
+            imageDataSeen = true;
+        }
+        bool critical = (type[0] & 0x20) == 0;
+        bool crcGood = Crc32(type, size_t(length) + 4) == BigEndian32(data + length);
+        if (!crcGood && critical) return DecodeStatus::kNotDecoded;
+        if (!crcGood) continue;
+
+        bool isHeader = std::memcmp(type, "IHDR", 4) == 0;
+        if (headerSeen == isHeader) return DecodeStatus::kNotDecoded;  // IHDR first, and once
+        if (isHeader) {
+            if (length != 13) return DecodeStatus::kNotDecoded;
+            width = BigEndian32(data);
+            height = BigEndian32(data + 4);
+            bitDepth = data[8];
+            colourType = data[9];
+            if (width == 0 || height == 0 || width > kLargestSide || height > kLargestSide) {
+                return DecodeStatus::kNotDecoded;
+            }
+            headerSeen = true;
+        }
+        if (std::memcmp(type, "tRNS", 4) == 0) transparency = true;
+        if (isImageData) zlib.insert(zlib.end(), data, data + length);
+        png.insert(png.end(), chunk.begin(), chunk.end());
+        if (std::memcmp(type, "IEND", 4) == 0) break;
+    }
+    if (!imageDataSeen || zlib.size() < 4) return DecodeStatus::kNotDecoded;
+
+    int inflatedBytes = 0;
+    char* inflated = stbi_zlib_decode_malloc_guesssize_headerflag(reinterpret_cast<const char*>(zlib.data()),
+                                                                  int(zlib.size()), 65536, &inflatedBytes, 1);
+    if (!inflated) return DecodeStatus::kNotDecoded;
+    uint32_t adler = Adler32(reinterpret_cast<const uint8_t*>(inflated), size_t(inflatedBytes));
+    std::free(inflated);
+    if (adler != BigEndian32(zlib.data() + zlib.size() - 4)) return DecodeStatus::kNotDecoded;
+    return DecodeStatus::kDecoded;
+}
+
+}  // namespace
+
+DecodeStatus DecodeWithStb(std::FILE* file, DecodedRows* out) {
+    *out = DecodedRows{};
+    std::vector<uint8_t> png, zlib;
+    DecodeStatus status = ReadCheckedPng(file, png, zlib);
+    if (status != DecodeStatus::kDecoded) return status;
+    if (png.size() > size_t(INT32_MAX)) return DecodeStatus::kTooLarge;
+    int width = 0, height = 0, channelsInFile = 0;
+    // Three channels: grey repeated, palettes expanded, alpha dropped.
+    out->rows = stbi_load_from_memory(png.data(), int(png.size()), &width, &height, &channelsInFile, 3);
+    if (!out->rows) return DecodeStatus::kNotDecoded;
+    out->width = uint32_t(width);
+    out->height = uint32_t(height);
+    out->channels = 3;
+    out->rowBytes = size_t(width) * 3;
+    return DecodeStatus::kDecoded;
+}
+
+}  // namespace image

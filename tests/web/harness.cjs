@@ -1,0 +1,195 @@
+// What the browser tests share: a static web server for a folder, headless
+// Chromium driven by puppeteer-core, and the page's window.morva.
+'use strict';
+const fs = require('fs');
+const http = require('http');
+const os = require('os');
+const path = require('path');
+const zlib = require('zlib');
+const { spawnSync } = require('child_process');
+// Installed with the page's packages (npm ci in web/); null when it is not.
+const puppeteer = (() => {
+    try {
+        return require('module').createRequire(path.join(__dirname, '../../web/package.json'))('puppeteer-core');
+    } catch (e) {
+        return null;
+    }
+})();
+
+const TYPES = {
+    '.html': 'text/html; charset=utf-8',
+    '.js': 'text/javascript; charset=utf-8',
+    '.wasm': 'application/wasm',
+    '.mp3': 'audio/mpeg',
+};
+
+// Serves the files of `folder` on 127.0.0.1 at a free port, as any static
+// server would (404 for what is not there). Resolves to {url, close}.
+function serveFolder(folder) {
+    const server = http.createServer((request, response) => {
+        const name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
+        const file = path.join(folder, name === '/' ? 'index.html' : name);
+        if (!file.startsWith(folder) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+            response.writeHead(404);
+            response.end('not found');
+            return;
+        }
+        response.writeHead(200, {
+            'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
+            'Content-Length': fs.statSync(file).size,
+        });
+        fs.createReadStream(file).pipe(response);
+    });
+    return new Promise((resolve) => {
+        server.listen(0, '127.0.0.1', () => {
+            resolve({
+                url: `http://127.0.0.1:${server.address().port}/`,
+                close: () => new Promise((done) => server.close(done)),
+            });
+        });
+    });
+}
+
+async function launchBrowser() {
+    const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'morva-chromium-'));
+    const browser = await puppeteer.launch({
+        executablePath: process.env.MORVA_CHROMIUM || '/usr/bin/chromium',
+        headless: true,
+        args: [
+            '--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+            '--disable-background-networking', '--disable-component-update', '--disable-sync',
+            '--autoplay-policy=no-user-gesture-required', `--user-data-dir=${profile}`,
+        ],
+    });
+    const close = browser.close.bind(browser);
+    browser.close = async () => {
+        await close();
+        fs.rmSync(profile, { recursive: true, force: true });
+    };
+    return browser;
+}
+
+// Opens the page with the URL parameters; console errors are shown.
+async function openShow(browser, url, parameters) {
+    const page = await browser.newPage();
+    await page.setViewport({ width: 800, height: 600 });
+    page.on('console', (message) => {
+        if (message.type() === 'error') console.log(`page: ${message.text()}`);
+    });
+    page.on('pageerror', (error) => console.log(`page error: ${error.message}`));
+    const query = new URLSearchParams(parameters).toString();
+    await page.goto(`${url}index.html${query ? `?${query}` : ''}`);
+    return page;
+}
+
+const showState = (page) => page.evaluate(() => ({ ...window.morva, kept: undefined }));
+
+// Waits until window.morva.state is one of `states`; throws after `seconds`.
+async function waitForState(page, states, seconds) {
+    await page.waitForFunction((wanted) => wanted.includes(window.morva.state), { timeout: seconds * 1000, polling: 100 },
+        states);
+    return showState(page);
+}
+
+// The build-web folder the tests use, or exit 77 (skipped) saying what is
+// missing, puppeteer-core included.
+function webFolderOrSkip() {
+    if (!puppeteer) {
+        console.log('skipped: puppeteer-core is not installed (npm ci in web/)');
+        process.exit(77);
+    }
+    const folder = path.resolve(process.env.MORVA_WEB_DIR || path.join(__dirname, '../../build-web'));
+    const missing = ['index.html', 'morva.js', 'morva.wasm', 'morva.dat', 'morva.mp3'].filter(
+        (name) => !fs.existsSync(path.join(folder, name)));
+    if (missing.length) {
+        console.log(`skipped: ${folder} lacks ${missing.join(', ')} (build it with scripts/build-web.sh)`);
+        process.exit(77);
+    }
+    return folder;
+}
+
+// Runs the test body with a browser and the folder served; exit status 1 on failure.
+function runTest(body) {
+    let browser = null;
+    let server = null;
+    const folder = webFolderOrSkip();
+    (async () => {
+        server = await serveFolder(folder);
+        browser = await launchBrowser();
+        await body({ browser, server, folder });
+    })().then(
+        async () => {
+            await browser.close();
+            await server.close();
+            console.log('passed');
+        },
+        async (error) => {
+            console.log(`FAILED: ${error && error.stack ? error.stack : error}`);
+            if (browser) await browser.close();
+            if (server) await server.close();
+            process.exit(1);
+        });
+}
+
+// An 8-bit RGB or RGBA PNG without interlacing (what morva-render writes) as
+// {width, height, rgb}.
+function readPngRgb(file) {
+    const bytes = fs.readFileSync(file);
+    let at = 8;
+    let width = 0, height = 0, channels = 0;
+    const data = [];
+    while (at < bytes.length) {
+        const length = bytes.readUInt32BE(at);
+        const type = bytes.toString('latin1', at + 4, at + 8);
+        const body = bytes.subarray(at + 8, at + 8 + length);
+        if (type === 'IHDR') {
+            width = body.readUInt32BE(0);
+            height = body.readUInt32BE(4);
+            check(body[8] === 8 && (body[9] === 2 || body[9] === 6) && body[12] === 0, `${file}: not 8-bit RGB`);
+            channels = body[9] === 2 ? 3 : 4;
+        } else if (type === 'IDAT') {
+            data.push(body);
+        }
+        at += 12 + length;
+    }
+    const raw = zlib.inflateSync(Buffer.concat(data));
+    const stride = width * channels;
+    const rows = Buffer.alloc(stride * height);
+    for (let y = 0; y < height; ++y) {
+        const filter = raw[y * (stride + 1)];
+        const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+        for (let i = 0; i < stride; ++i) {
+            const left = i >= channels ? rows[y * stride + i - channels] : 0;
+            const up = y > 0 ? rows[(y - 1) * stride + i] : 0;
+            const corner = y > 0 && i >= channels ? rows[(y - 1) * stride + i - channels] : 0;
+            let predictor = 0;
+            if (filter === 1) predictor = left;
+            else if (filter === 2) predictor = up;
+            else if (filter === 3) predictor = (left + up) >> 1;
+            else if (filter === 4) {
+                const p = left + up - corner;
+                const pa = Math.abs(p - left), pb = Math.abs(p - up), pc = Math.abs(p - corner);
+                predictor = pa <= pb && pa <= pc ? left : pb <= pc ? up : corner;
+            }
+            rows[y * stride + i] = (line[i] + predictor) & 0xFF;
+        }
+    }
+    const rgb = Buffer.alloc(width * height * 3);
+    for (let p = 0; p < width * height; ++p) rows.copy(rgb, p * 3, p * channels, p * channels + 3);
+    return { width, height, rgb };
+}
+
+// Runs morva-render (the native offline renderer) in `folder` with the
+// arguments: {status, stdout, stderr}.
+function runRender(folder, args) {
+    const render = process.env.MORVA_RENDER;
+    check(render && fs.existsSync(render), 'MORVA_RENDER must name the built morva-render');
+    const result = spawnSync(render, ['--data', folder, '--quiet', ...args], { encoding: 'utf8' });
+    return { status: result.status, stdout: result.stdout, stderr: result.stderr };
+}
+
+function check(condition, what) {
+    if (!condition) throw new Error(what);
+}
+
+module.exports = { readPngRgb, runRender, serveFolder, launchBrowser, openShow, showState, waitForState, webFolderOrSkip, runTest, check };

@@ -1,0 +1,358 @@
+// The morva web page: loads the show's data with progress, starts the
+// WebAssembly show on a click (browsers allow sound only after a gesture) and
+// is its platform: the canvas display, the keys, the Web Audio stream and the
+// clock of the sound played. window.morva tells how the show is doing.
+//
+// URL parameters: clock=virtual runs the virtual clock of morva-render (no
+// sound, as fast as the page draws, every frame drawn); fps=N its frame rate
+// (default 60); limit=N ends the show before frame N, as Escape would;
+// autostart=1 skips the click; keep=F1,F2,... keeps a copy of the canvas
+// after those frames (counted from 0, as morva-render names them) in
+// window.morva.kept, RGBA.
+'use strict';
+
+(() => {
+    const WIDTH = 640;
+    const HEIGHT = 480;
+    const RATE = 44100;
+    const BYTES_PER_SECOND = RATE * 4;  // 16-bit stereo
+
+    const params = new URLSearchParams(location.search);
+    const wholeNumber = (name, fallback) => {
+        const text = params.get(name);
+        return text !== null && /^[0-9]+$/.test(text) && Number(text) > 0 ? Number(text) : fallback;
+    };
+    const virtualClock = params.get('clock') === 'virtual';
+    const framesPerSecond = wholeNumber('fps', 60);
+    const frameLimit = wholeNumber('limit', -1);
+    const autostart = params.get('autostart') === '1';
+    const keep = new Set((params.get('keep') || '').split(',').filter((f) => /^[0-9]+$/.test(f)).map(Number));
+
+    // What tests and curious people read.
+    const morva = (window.morva = {
+        state: 'loading',  // loading, waiting, playing, ended, error
+        frame: 0,          // frames drawn
+        part: 0,
+        tick: 0,
+        audioTime: 0,      // seconds of sound played
+        underruns: 0,      // times the sound ran out while the show fed it
+        exitText: '',
+        error: '',
+        status: null,      // the exit status the native program would give
+        kept: {},          // frame: RGBA pixels, for the frames asked for with keep=
+    });
+
+    const canvas = document.getElementById('screen');
+    const overlay = document.getElementById('overlay');
+    const statusLine = document.getElementById('status');
+    const progressBar = document.getElementById('progress-bar');
+    const message = document.getElementById('message');
+
+    function showMessage(text, isError) {
+        message.textContent = text;
+        message.classList.toggle('error', isError);
+        message.hidden = false;
+    }
+
+    function fail(text) {
+        if (morva.state === 'ended' || morva.state === 'error') return;
+        morva.state = 'error';
+        morva.error = text;
+        overlay.hidden = true;
+        showMessage(text, true);
+    }
+
+    // ------------------------------------------------------------ data
+
+    // The file's bytes, or null when it cannot be had (the show then reports
+    // the missing file with its own message).
+    async function fetchFile(name, progress) {
+        let response;
+        try {
+            response = await fetch(name);
+        } catch (e) {
+            return null;
+        }
+        if (!response.ok) return null;
+        const length = Number(response.headers.get('Content-Length')) || 0;
+        progress.expect(name, length);
+        const reader = response.body.getReader();
+        const pieces = [];
+        let received = 0;
+        for (;;) {
+            const { done, value } = await reader.read();
+            if (done) break;
+            pieces.push(value);
+            received += value.length;
+            progress.update(name, received);
+        }
+        const bytes = new Uint8Array(received);
+        let at = 0;
+        for (const piece of pieces) {
+            bytes.set(piece, at);
+            at += piece.length;
+        }
+        return bytes;
+    }
+
+    function loadingProgress() {
+        const expected = {};
+        const received = {};
+        const show = () => {
+            const total = Object.values(expected).reduce((a, b) => a + b, 0);
+            const got = Object.values(received).reduce((a, b) => a + b, 0);
+            const share = total > 0 ? Math.min(1, got / total) : 0;
+            progressBar.style.width = `${(share * 100).toFixed(1)}%`;
+            statusLine.textContent = `loading the show's data: ${(got / 1048576).toFixed(1)} MB` +
+                (total > 0 ? ` of ${(total / 1048576).toFixed(1)} MB` : '');
+        };
+        return {
+            expect(name, bytes) { expected[name] = bytes; received[name] = 0; show(); },
+            update(name, bytes) { received[name] = bytes; show(); },
+        };
+    }
+
+    // The soundtrack as the native decoder gives it: signed 16-bit stereo,
+    // little-endian, every frame (no gapless trimming), mono on both sides.
+    async function decodeSoundtrack(mp3) {
+        const decoder = new window['mpg123-decoder'].MPEGDecoder({ enableGapless: false });
+        await decoder.ready;
+        const { channelData, samplesDecoded } = decoder.decode(mp3);
+        decoder.free();
+        const left = channelData[0];
+        const right = channelData[1] || left;
+        const pcm = new Int16Array(samplesDecoded * 2);
+        const toSample = (x) => Math.max(-32768, Math.min(32767, Math.round(x * 32768)));
+        for (let i = 0; i < samplesDecoded; ++i) {
+            pcm[2 * i] = toSample(left[i]);
+            pcm[2 * i + 1] = toSample(right[i]);
+        }
+        return new Uint8Array(pcm.buffer);
+    }
+
+    // ------------------------------------------------------------ sound
+
+    // Web Audio as the show's stream: each block an AudioBuffer played right
+    // after the one before. The sound clock is the AudioContext's, which
+    // stops while the page is hidden (the context is suspended then).
+    const sound = {
+        context: null,
+        nextStart: 0,  // where the next block starts, context seconds
+        fedSeconds: 0,
+        started: false,
+
+        open() {
+            const Context = window.AudioContext || window.webkitAudioContext;
+            if (!Context) return false;
+            try {
+                this.context = new Context({ sampleRate: RATE });
+            } catch (e) {
+                return false;
+            }
+            this.context.resume();
+            return true;
+        },
+        feed(samples) {
+            const context = this.context;
+            if (!context) return;
+            const frames = samples.length >> 1;
+            if (frames === 0) return;
+            const buffer = context.createBuffer(2, frames, RATE);
+            const left = buffer.getChannelData(0);
+            const right = buffer.getChannelData(1);
+            for (let i = 0; i < frames; ++i) {
+                left[i] = samples[2 * i] / 32768;
+                right[i] = samples[2 * i + 1] / 32768;
+            }
+            const now = context.currentTime;
+            if (this.started && this.nextStart < now) morva.underruns += 1;
+            this.started = true;
+            const start = Math.max(this.nextStart, now);
+            const source = context.createBufferSource();
+            source.buffer = buffer;
+            source.connect(context.destination);
+            source.start(start);
+            this.nextStart = start + frames / RATE;
+            this.fedSeconds += frames / RATE;
+        },
+        queuedSeconds() {
+            return this.context ? Math.max(0, this.nextStart - this.context.currentTime) : 0;
+        },
+        queuedBytes() {
+            return Math.floor(this.queuedSeconds() * RATE) * 4;
+        },
+        playedSeconds() {
+            return this.fedSeconds - this.queuedSeconds();
+        },
+        clockSeconds() {
+            return this.context ? this.context.currentTime : performance.now() / 1000;
+        },
+        close() {
+            if (this.context) this.context.close();
+            this.context = null;
+        },
+    };
+
+    document.addEventListener('visibilitychange', () => {
+        if (!sound.context || morva.state !== 'playing') return;
+        // Animation frames stop in a hidden page; the sound stops with them.
+        if (document.hidden) sound.context.suspend();
+        else sound.context.resume();
+    });
+
+    // ------------------------------------------------------------ keys and full screen
+
+    const keys = [];
+
+    function toggleFullscreen() {
+        if (document.fullscreenElement) {
+            document.exitFullscreen();
+        } else if (canvas.parentElement.requestFullscreen) {
+            canvas.parentElement.requestFullscreen().catch(() => {});
+        }
+    }
+
+    document.addEventListener('keydown', (event) => {
+        if (event.key === 'f' || event.key === 'F') toggleFullscreen();
+        if (morva.state !== 'playing') return;
+        if (event.key === 'Escape') {
+            keys.push(27);
+            event.preventDefault();
+        } else if (event.key.length === 1 && event.key.charCodeAt(0) < 256) {
+            keys.push(event.key.charCodeAt(0));
+        }
+    });
+    canvas.addEventListener('dblclick', toggleFullscreen);
+
+    // ------------------------------------------------------------ frames
+
+    // A turn of the browser's event loop without waiting for the display.
+    const channel = new MessageChannel();
+    const waiting = [];
+    channel.port1.onmessage = () => waiting.shift()();
+    const yieldNow = () => new Promise((resolve) => {
+        waiting.push(resolve);
+        channel.port2.postMessage(0);
+    });
+    const nextAnimationFrame = () => new Promise((resolve) => requestAnimationFrame(resolve));
+
+    // ------------------------------------------------------------ the show
+
+    let soundtrack = null;  // decoded PCM bytes
+    let ending = null;      // {status, errorCode} as the show reports its end
+    const output = [];  // bytes the show writes to its standard output
+    const errors = [];  // and to its error output
+    let drawContext = null;
+    let picture = null;
+
+    // What the show's web back ends call (src/**/*_web.cpp).
+    const platform = {
+        virtualFramesPerSecond: () => (virtualClock ? framesPerSecond : 0),
+        frameLimit: () => frameLimit,
+        nextFrame: () => (virtualClock ? yieldNow() : nextAnimationFrame()),
+        frameEntered(part, tick) {
+            morva.part = part;
+            morva.tick = tick;
+        },
+        frameDone() {
+            if (keep.has(morva.frame)) morva.kept[morva.frame] = picture.data.slice();
+            morva.frame += 1;
+            morva.audioTime = sound.playedSeconds();
+        },
+        showEnding(status, errorCode) {
+            ending = { status, errorCode };
+        },
+        canvasOpen() {
+            drawContext = canvas.getContext('2d');
+            if (!drawContext) return false;
+            picture = drawContext.createImageData(WIDTH, HEIGHT);
+            return true;
+        },
+        canvasDraw(rgba) {
+            picture.data.set(rgba);
+            drawContext.putImageData(picture, 0, 0);
+        },
+        nextKey: () => (keys.length ? keys.shift() : 0),
+        audioOpen: () => sound.open(),
+        audioFeed: (samples) => sound.feed(samples),
+        audioQueued: () => sound.queuedBytes(),
+        audioClose: () => sound.close(),
+        soundClockSeconds: () => sound.clockSeconds(),
+        soundtrackBytes: () => (soundtrack ? soundtrack.length : 0),
+        soundtrackCopy(to, from) {
+            to.set(soundtrack.subarray(from, from + to.length));
+        },
+    };
+
+    function finish(status) {
+        if (morva.state === 'ended' || morva.state === 'error') return;
+        morva.status = status;
+        const failed = status !== 0 || (ending !== null && ending.errorCode !== 0);
+        const decode = (bytes) => new TextDecoder().decode(new Uint8Array(bytes));
+        const text = decode(output);
+        if (failed) {
+            const all = [text, decode(errors)].filter((s) => s.trim() !== '').join('\n').trim();
+            fail(all || `The show ended with status ${status}.`);
+            return;
+        }
+        morva.state = 'ended';
+        morva.exitText = text;
+        showMessage(text, false);
+    }
+
+    function start(data, mp3) {
+        overlay.hidden = true;
+        morva.state = 'playing';
+        const module = {
+            morvaPage: platform,
+            preRun: [() => {
+                // Standard output and error byte by byte, as the show wrote them.
+                module.FS.init(null, (byte) => output.push(byte), (byte) => errors.push(byte));
+                if (data) module.FS.writeFile('/morva.dat', data);
+                if (mp3) module.FS.writeFile('/morva.mp3', mp3);
+            }],
+            onExit: finish,
+            onAbort: (what) => fail(`The show stopped: ${what}`),
+        };
+        createMorva(module).catch((e) => {
+            if (isExit(e)) return;
+            fail(`The show could not start: ${e && e.message ? e.message : e}`);
+        });
+    }
+
+    async function load() {
+        if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
+            fail('This browser cannot run WebAssembly, which the show needs.');
+            return;
+        }
+        if (typeof createMorva !== 'function' || !window['mpg123-decoder']) {
+            fail('The show\'s code (morva.js, mpg123-decoder.min.js) did not load.');
+            return;
+        }
+        const progress = loadingProgress();
+        const [data, mp3] = await Promise.all([fetchFile('morva.dat', progress), fetchFile('morva.mp3', progress)]);
+        if (mp3) {
+            statusLine.textContent = 'decoding the soundtrack';
+            soundtrack = await decodeSoundtrack(mp3);
+        }
+        progressBar.style.width = '100%';
+        if (autostart) {
+            start(data, mp3);
+            return;
+        }
+        morva.state = 'waiting';
+        statusLine.textContent = 'click to start';
+        overlay.addEventListener('click', () => start(data, mp3), { once: true });
+    }
+
+    // The show's exit ends its code with an ExitStatus exception: not a failure.
+    const isExit = (error) => error && error.name === 'ExitStatus';
+    window.addEventListener('error', (event) => {
+        if (!isExit(event.error)) fail(`The page failed: ${event.message}`);
+    });
+    window.addEventListener('unhandledrejection', (event) => {
+        if (isExit(event.reason)) event.preventDefault();
+        else fail(`The page failed: ${event.reason}`);
+    });
+    load().catch((e) => fail(`The show could not load: ${e && e.message ? e.message : e}`));
+})();
