@@ -20,7 +20,7 @@ esac
 # What the build, the show, its data generator, its video export (ffmpeg) and
 # the web build's PNG decoder (stb_image.h) need.
 PACKAGES=(cmake ninja-build g++ pkg-config libsdl2-dev libmpg123-dev libmp3lame-dev libpng-dev
-          libfreetype-dev fonts-dejavu-core libgtest-dev libbenchmark-dev ffmpeg libstb-dev)
+          libfreetype-dev fonts-dejavu-core libgtest-dev libbenchmark-dev libhwy-dev ffmpeg libstb-dev)
 # What the tests add: a virtual X server and a way to type into its windows
 # (screenshots of it are taken with ffmpeg, above).
 if [[ $mode == test ]]; then

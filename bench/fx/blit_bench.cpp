@@ -8,6 +8,7 @@
 
 #include "fx/blit.h"
 #include "video/screen.h"
+#include "simd_levels.h"
 
 namespace {
 
@@ -40,9 +41,9 @@ void BM_BlitAdd(benchmark::State& state) { BlitPicture<fx::BlitAdd>(state); }
 void BM_BlitAddReference(benchmark::State& state) { BlitPicture<fx::BlitAddReference>(state); }
 void BM_BlitDarken(benchmark::State& state) { BlitPicture<fx::BlitDarken>(state); }
 void BM_BlitDarkenReference(benchmark::State& state) { BlitPicture<fx::BlitDarkenReference>(state); }
-BENCHMARK(BM_BlitAdd);
+const bool kBlitAdd = benchsupport::RegisterAtEachSimdLevel("BM_BlitAdd", BM_BlitAdd);
 BENCHMARK(BM_BlitAddReference);
-BENCHMARK(BM_BlitDarken);
+const bool kBlitDarken = benchsupport::RegisterAtEachSimdLevel("BM_BlitDarken", BM_BlitDarken);
 BENCHMARK(BM_BlitDarkenReference);
 
 // ---------------------------------------------------------------- half-pixel sprite
@@ -76,7 +77,7 @@ void HalfPixelSprite(benchmark::State& state) {
 }
 void BM_HalfPixelSprite(benchmark::State& state) { HalfPixelSprite<fx::AddHalfStepSpan>(state); }
 void BM_HalfPixelSpriteReference(benchmark::State& state) { HalfPixelSprite<fx::AddHalfStepSpanReference>(state); }
-BENCHMARK(BM_HalfPixelSprite);
+const bool kHalfPixelSprite = benchsupport::RegisterAtEachSimdLevel("BM_HalfPixelSprite", BM_HalfPixelSprite);
 BENCHMARK(BM_HalfPixelSpriteReference);
 
 // ---------------------------------------------------------------- displacement warp
@@ -109,7 +110,7 @@ void RippledLookup(benchmark::State& state) {
 }
 void BM_DisplacementLookup(benchmark::State& state) { RippledLookup<fx::DisplacementLookup>(state); }
 void BM_DisplacementLookupReference(benchmark::State& state) { RippledLookup<fx::DisplacementLookupReference>(state); }
-BENCHMARK(BM_DisplacementLookup);
+const bool kDisplacementLookup = benchsupport::RegisterAtEachSimdLevel("BM_DisplacementLookup", BM_DisplacementLookup);
 BENCHMARK(BM_DisplacementLookupReference);
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Whole-frame fades on 640 x 480 buffers, SSE2 and the plain rules, to read against BM_Memcpy.
+// Whole-frame fades on 640 x 480 buffers, at each SIMD level and by the plain rules, to read against BM_Memcpy.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -6,6 +6,7 @@
 
 #include "fx/fade.h"
 #include "video/screen.h"
+#include "simd_levels.h"
 
 namespace {
 
@@ -79,11 +80,11 @@ void BM_AddGlowPlaneReference(benchmark::State& state) {
               [](FadeBuffers& b) { fx::AddGlowPlaneReference(30000, b.source.data(), b.destination.data()); });
 }
 
-BENCHMARK(BM_ScaleBrightness);
-BENCHMARK(BM_FadeToWhite);
-BENCHMARK(BM_LightenCrossFade);
-BENCHMARK(BM_InvertCopy);
-BENCHMARK(BM_AddGlowPlane);
+const bool kScaleBrightness = benchsupport::RegisterAtEachSimdLevel("BM_ScaleBrightness", BM_ScaleBrightness);
+const bool kFadeToWhite = benchsupport::RegisterAtEachSimdLevel("BM_FadeToWhite", BM_FadeToWhite);
+const bool kLightenCrossFade = benchsupport::RegisterAtEachSimdLevel("BM_LightenCrossFade", BM_LightenCrossFade);
+const bool kInvertCopy = benchsupport::RegisterAtEachSimdLevel("BM_InvertCopy", BM_InvertCopy);
+const bool kAddGlowPlane = benchsupport::RegisterAtEachSimdLevel("BM_AddGlowPlane", BM_AddGlowPlane);
 BENCHMARK(BM_ScaleBrightnessReference);
 BENCHMARK(BM_FadeToWhiteReference);
 BENCHMARK(BM_LightenCrossFadeReference);

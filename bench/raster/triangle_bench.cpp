@@ -7,6 +7,7 @@
 #include "engine3d/lightmap.h"
 #include "raster/triangle.h"
 #include "video/screen.h"
+#include "simd_levels.h"
 
 namespace {
 
@@ -80,8 +81,8 @@ void BM_FillLitTriangle(benchmark::State& state) { RunFiller(state, raster::Fill
 void BM_FillBumpTriangle(benchmark::State& state) { RunFiller(state, raster::FillBumpTriangle); }
 void BM_FillLitTriangleReference(benchmark::State& state) { RunFiller(state, raster::FillLitTriangleReference); }
 void BM_FillBumpTriangleReference(benchmark::State& state) { RunFiller(state, raster::FillBumpTriangleReference); }
-BENCHMARK(BM_FillLitTriangle);
-BENCHMARK(BM_FillBumpTriangle);
+const bool kFillLitTriangle = benchsupport::RegisterAtEachSimdLevel("BM_FillLitTriangle", BM_FillLitTriangle);
+const bool kFillBumpTriangle = benchsupport::RegisterAtEachSimdLevel("BM_FillBumpTriangle", BM_FillBumpTriangle);
 BENCHMARK(BM_FillLitTriangleReference);
 BENCHMARK(BM_FillBumpTriangleReference);
 

@@ -1,12 +1,103 @@
-// Picture blits and the half-step sprite span, SSE2, clipped to their targets.
-#include <emmintrin.h>
+// Picture blits and the half-step sprite span, clipped to their targets,
+// written once with Highway and run at the best level the CPU has.
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "fx/blit.cpp"
+#include <hwy/foreach_target.h>  // IWYU pragma: keep
+#include <hwy/highway.h>
 
 #include <algorithm>
 #include <cstddef>
 
 #include "fx/blit.h"
+#include "fx/pixel_ops-inl.h"
 #include "video/screen.h"
 
+HWY_BEFORE_NAMESPACE();
+namespace fx {
+namespace HWY_NAMESPACE {
+
+// ---------------------------------------------------------------- BlitAdd, BlitDarken
+
+// factor is 2 x BlitLevel, so that ScaledBytes gives floor(byte x L / 32768).
+template <bool kDarken>
+HWY_INLINE void BlitRows(int32_t x, int32_t y, const Image& image, Pixel* target, uint16_t factor) {
+    const video::ScreenConfigRecord& screen = video::ScreenConfig;
+    // The part of the picture that lies inside the target.
+    int64_t left = std::max<int64_t>(x, 0), right = std::min<int64_t>(int64_t(x) + image.width, screen.width);
+    int64_t top = std::max<int64_t>(y, 0), bottom = std::min<int64_t>(int64_t(y) + image.height, screen.height);
+    if (left >= right || top >= bottom) return;
+    const size_t width = size_t(right - left);
+
+    const Pixel* from = image.pixels + (top - y) * image.width + (left - x);
+    uint8_t* rowStart = reinterpret_cast<uint8_t*>(target) + ptrdiff_t(top) * screen.pitch + ptrdiff_t(left) * 4;
+    for (int64_t row = top; row < bottom; ++row) {
+        Pixel* to = reinterpret_cast<Pixel*>(rowStart);
+        auto step = [&](auto d, size_t i) HWY_ATTR {
+            const auto picture = hn::LoadU(d, from + i);
+            const auto out = hn::LoadU(d, to + i);
+            if constexpr (kDarken) {
+                hn::StoreU(SaturatedSubBytes(d, out, ScaledBytes(d, hn::Not(picture), factor)), d, to + i);
+            } else {
+                hn::StoreU(SaturatedAddBytes(d, out, ScaledBytes(d, picture, factor)), d, to + i);
+            }
+        };
+        size_t i = Sweep(hn::ScalableTag<uint32_t>(), 0, width, step);
+        i = Sweep(hn::CappedTag<uint32_t, 4>(), i, width, step);
+        Sweep(hn::CappedTag<uint32_t, 1>(), i, width, step);
+        from += image.width;
+        rowStart += screen.pitch;
+    }
+}
+
+void BlitAddKernel(int32_t x, int32_t y, const Image& image, Pixel* target, uint16_t factor) {
+    BlitRows<false>(x, y, image, target, factor);
+}
+
+void BlitDarkenKernel(int32_t x, int32_t y, const Image& image, Pixel* target, uint16_t factor) {
+    BlitRows<true>(x, y, image, target, factor);
+}
+
+// ---------------------------------------------------------------- AddHalfStepSpan
+
+// out + floor(a x L / 131072) + floor(b x L / 131072) for every byte, the sum
+// saturating. Each sample adds at most 63, so a pair's sum fits a byte and one
+// saturating add of it gives what two give.
+template <class D>
+HWY_INLINE hn::VFromD<D> AddSamplePair(D d, hn::VFromD<D> out, hn::VFromD<D> a, hn::VFromD<D> b, uint16_t level) {
+    const auto pair = hn::Add(HalvedBytes(d, ScaledBytes(d, a, level)), HalvedBytes(d, ScaledBytes(d, b, level)));
+    return SaturatedAddBytes(d, out, pair);
+}
+
+// pairs target pixels from out, each taking samples p, p + du (then p + 2 du
+// and so on), and the position after the last sample.
+uint32_t AddSamplePairsKernel(Pixel* out, size_t pairs, const Pixel* source, uint32_t p, uint32_t du,
+                              uint16_t level) {
+    auto step = [&](auto d, size_t i) HWY_ATTR {
+        const hn::RebindToSigned<decltype(d)> di;
+        // Positions of the first samples of the pixels, then of the second ones.
+        const auto first = hn::Add(hn::Set(d, p), hn::Mul(hn::Iota(d, 0), hn::Set(d, 2 * du)));
+        const auto second = hn::Add(first, hn::Set(d, du));
+        const auto a = hn::GatherIndex(d, source, hn::BitCast(di, hn::ShiftRight<16>(first)));
+        const auto b = hn::GatherIndex(d, source, hn::BitCast(di, hn::ShiftRight<16>(second)));
+        hn::StoreU(AddSamplePair(d, hn::LoadU(d, out + i), a, b, level), d, out + i);
+        p += uint32_t(2 * hn::Lanes(d)) * du;
+    };
+    size_t i = Sweep(hn::ScalableTag<uint32_t>(), 0, pairs, step);
+    Sweep(hn::CappedTag<uint32_t, 1>(), i, pairs, step);
+    return p;
+}
+
+// One sample alone in its pixel.
+void AddSampleKernel(Pixel* out, Pixel texel, uint16_t level) {
+    const hn::CappedTag<uint32_t, 1> d;
+    hn::StoreU(AddSamplePair(d, hn::LoadU(d, out), hn::Set(d, texel), hn::Zero(d), level), d, out);
+}
+
+}  // namespace HWY_NAMESPACE
+}  // namespace fx
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
 namespace fx {
 
 int32_t BlitLevel = 0;
@@ -15,99 +106,22 @@ SpanSetupRecord SpanSetup;
 namespace {
 
 // Only the low 16 bits of the level count, as a signed number; below 0 acts as 0.
-int32_t LevelOf(int32_t level) { return std::max<int32_t>(0, int16_t(uint16_t(level))); }
-
-// ---------------------------------------------------------------- BlitAdd, BlitDarken
-
-// floor(byte x L / 32768) for the 16 bytes of v: each byte widened and doubled,
-// times L keeping the high half of the 32-bit product (2 x 255 x 32767 < 2^31).
-inline __m128i ScaledBytes(__m128i v, __m128i level) {
-    const __m128i zero = _mm_setzero_si128();
-    __m128i low = _mm_mulhi_epi16(_mm_slli_epi16(_mm_unpacklo_epi8(v, zero), 1), level);
-    __m128i high = _mm_mulhi_epi16(_mm_slli_epi16(_mm_unpackhi_epi8(v, zero), 1), level);
-    return _mm_packus_epi16(low, high);
-}
-
-template <bool kDarken>
-inline __m128i BlendBytes(__m128i target, __m128i picture, __m128i level) {
-    if constexpr (kDarken) {
-        __m128i complement = _mm_xor_si128(picture, _mm_set1_epi32(-1));
-        return _mm_subs_epu8(target, ScaledBytes(complement, level));
-    } else {
-        return _mm_adds_epu8(target, ScaledBytes(picture, level));
-    }
-}
-
-template <bool kDarken>
-void BlitRows(int32_t x, int32_t y, const Image& image, Pixel* target) {
-    const video::ScreenConfigRecord& screen = video::ScreenConfig;
-    // The part of the picture that lies inside the target.
-    int64_t left = std::max<int64_t>(x, 0), right = std::min<int64_t>(int64_t(x) + image.width, screen.width);
-    int64_t top = std::max<int64_t>(y, 0), bottom = std::min<int64_t>(int64_t(y) + image.height, screen.height);
-    if (left >= right || top >= bottom) return;
-    const int32_t width = int32_t(right - left);
-    const __m128i level = _mm_set1_epi16(int16_t(LevelOf(BlitLevel)));
-
-    const Pixel* from = image.pixels + (top - y) * image.width + (left - x);
-    uint8_t* rowStart = reinterpret_cast<uint8_t*>(target) + ptrdiff_t(top) * screen.pitch + ptrdiff_t(left) * 4;
-    for (int64_t row = top; row < bottom; ++row) {
-        Pixel* to = reinterpret_cast<Pixel*>(rowStart);
-        int32_t i = 0;
-        for (; i + 4 <= width; i += 4) {
-            __m128i* out = reinterpret_cast<__m128i*>(to + i);
-            __m128i picture = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
-            _mm_storeu_si128(out, BlendBytes<kDarken>(_mm_loadu_si128(out), picture, level));
-        }
-        if (i + 2 <= width) {
-            __m128i* out = reinterpret_cast<__m128i*>(to + i);
-            __m128i picture = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(from + i));
-            _mm_storel_epi64(out, BlendBytes<kDarken>(_mm_loadl_epi64(out), picture, level));
-            i += 2;
-        }
-        if (i < width) {
-            __m128i picture = _mm_cvtsi32_si128(int32_t(from[i]));
-            to[i] = Pixel(_mm_cvtsi128_si32(BlendBytes<kDarken>(_mm_cvtsi32_si128(int32_t(to[i])), picture, level)));
-        }
-        from += image.width;
-        rowStart += screen.pitch;
-    }
-}
-
-// ---------------------------------------------------------------- AddHalfStepSpan
-
-// floor(floor(byte x L / 65536) / 2) for eight 16-bit lanes holding bytes.
-inline __m128i HalfStepScaled(__m128i lanes, __m128i level) {
-    return _mm_srli_epi16(_mm_mulhi_epu16(lanes, level), 1);
-}
-
-// Adds the samples in a and b (one pixel's pair per 32-bit lane) into out.
-inline __m128i AddSamplePairs(__m128i out, __m128i a, __m128i b, __m128i level) {
-    const __m128i zero = _mm_setzero_si128();
-    __m128i low = _mm_add_epi16(HalfStepScaled(_mm_unpacklo_epi8(a, zero), level),
-                                HalfStepScaled(_mm_unpacklo_epi8(b, zero), level));
-    __m128i high = _mm_add_epi16(HalfStepScaled(_mm_unpackhi_epi8(a, zero), level),
-                                 HalfStepScaled(_mm_unpackhi_epi8(b, zero), level));
-    // Each sample adds at most 63, so a pair's sum fits a byte: one saturating
-    // add of the sum gives what two saturating adds give.
-    return _mm_adds_epu8(out, _mm_packus_epi16(low, high));
-}
-
-// Four single texels as the four pixels of one register.
-inline __m128i Gather(const __m128i (&texels)[4]) {
-    return _mm_unpacklo_epi64(_mm_unpacklo_epi32(texels[0], texels[1]), _mm_unpacklo_epi32(texels[2], texels[3]));
-}
-
-inline void AddPair(Pixel* out, Pixel a, Pixel b, __m128i level) {
-    __m128i sum = AddSamplePairs(_mm_cvtsi32_si128(int32_t(*out)), _mm_cvtsi32_si128(int32_t(a)),
-                                 _mm_cvtsi32_si128(int32_t(b)), level);
-    *out = Pixel(_mm_cvtsi128_si32(sum));
-}
+uint16_t LevelOf(int32_t level) { return uint16_t(std::max<int32_t>(0, int16_t(uint16_t(level)))); }
 
 }  // namespace
 
-void BlitAdd(int32_t x, int32_t y, const Image& image, Pixel* target) { BlitRows<false>(x, y, image, target); }
+HWY_EXPORT(BlitAddKernel);
+HWY_EXPORT(BlitDarkenKernel);
+HWY_EXPORT(AddSamplePairsKernel);
+HWY_EXPORT(AddSampleKernel);
 
-void BlitDarken(int32_t x, int32_t y, const Image& image, Pixel* target) { BlitRows<true>(x, y, image, target); }
+void BlitAdd(int32_t x, int32_t y, const Image& image, Pixel* target) {
+    HWY_DYNAMIC_DISPATCH(BlitAddKernel)(x, y, image, target, uint16_t(2 * LevelOf(BlitLevel)));
+}
+
+void BlitDarken(int32_t x, int32_t y, const Image& image, Pixel* target) {
+    HWY_DYNAMIC_DISPATCH(BlitDarkenKernel)(x, y, image, target, uint16_t(2 * LevelOf(BlitLevel)));
+}
 
 void AddHalfStepSpan(int32_t phase) {
     const SpanSetupRecord& span = SpanSetup;
@@ -121,36 +135,20 @@ void AddHalfStepSpan(int32_t phase) {
     const int64_t last = std::min<int64_t>(span.count, 2 * (windowPixels - offset) - odd);
     if (first >= last) return;
 
-    const __m128i level = _mm_set1_epi16(int16_t(LevelOf(BlitLevel)));
+    const uint16_t level = LevelOf(BlitLevel);
     const Pixel* source = span.source;
     const uint32_t du = span.du;
     uint32_t p = span.u + uint32_t(first) * du;
     Pixel* out = span.rowFirst + (offset + ((first + odd) >> 1));
     int64_t left = last - first;
     if (((first + odd) & 1) != 0) {  // the first sample has its pixel to itself
-        AddPair(out++, source[p >> 16], 0, level);
+        HWY_DYNAMIC_DISPATCH(AddSampleKernel)(out++, source[p >> 16], level);
         p += du;
         --left;
     }
-    for (; left >= 8; left -= 8, out += 4) {
-        __m128i a[4], b[4];
-        for (int k = 0; k < 4; ++k) {
-            a[k] = _mm_cvtsi32_si128(int32_t(source[p >> 16]));
-            p += du;
-            b[k] = _mm_cvtsi32_si128(int32_t(source[p >> 16]));
-            p += du;
-        }
-        __m128i* to = reinterpret_cast<__m128i*>(out);
-        __m128i sum = AddSamplePairs(_mm_loadu_si128(to), Gather(a), Gather(b), level);
-        _mm_storeu_si128(to, sum);
-    }
-    for (; left >= 2; left -= 2) {
-        Pixel a = source[p >> 16];
-        p += du;
-        AddPair(out++, a, source[p >> 16], level);
-        p += du;
-    }
-    if (left == 1) AddPair(out, source[p >> 16], 0, level);
+    p = HWY_DYNAMIC_DISPATCH(AddSamplePairsKernel)(out, size_t(left / 2), source, p, du, level);
+    if (left % 2 == 1) HWY_DYNAMIC_DISPATCH(AddSampleKernel)(out + left / 2, source[p >> 16], level);
 }
 
 }  // namespace fx
+#endif  // HWY_ONCE

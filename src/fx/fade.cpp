@@ -1,10 +1,76 @@
-// Whole-frame fades, cross-fades, inversion and glow, SSE2.
+// Whole-frame fades, cross-fades, inversion and glow, written once with Highway
+// and run at the best instruction-set level the CPU has.
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "fx/fade.cpp"
+#include <hwy/foreach_target.h>  // IWYU pragma: keep
+#include <hwy/highway.h>
+
 #include "fx/fade.h"
+#include "fx/pixel_ops-inl.h"
 
-#include <emmintrin.h>
+HWY_BEFORE_NAMESPACE();
+namespace fx {
+namespace HWY_NAMESPACE {
 
-#include "video/screen.h"
+// Runs rule(d, a, b) over the pixels of one or two sources: whole vectors,
+// then pairs of pixels (the group of the three fades).
+template <class Rule>
+HWY_INLINE void ForEachFadeGroup(const Pixel* a, const Pixel* b, Pixel* out, Rule rule) {
+    const size_t pixels = size_t(WholeGroupBytes(kFadeGroupBytes)) / 4;
+    auto step = [&](auto d, size_t i) HWY_ATTR {
+        hn::StoreU(rule(d, hn::LoadU(d, a + i), hn::LoadU(d, b + i)), d, out + i);
+    };
+    size_t i = Sweep(hn::ScalableTag<uint32_t>(), 0, pixels, step);
+    Sweep(hn::CappedTag<uint32_t, 2>(), i, pixels, step);
+}
 
+// The level arrives as the factor of ScaledBytes: 2 x level, or 0.
+void ScaleBrightnessKernel(uint16_t factor, const Pixel* source, Pixel* destination) {
+    ForEachFadeGroup(source, source, destination,
+                     [factor](auto d, auto s, auto) HWY_ATTR { return ScaledBytes(d, s, factor); });
+}
+
+void FadeToWhiteKernel(uint16_t factor, const Pixel* source, Pixel* destination) {
+    ForEachFadeGroup(source, source, destination, [factor](auto d, auto s, auto) HWY_ATTR {
+        return SaturatedAddBytes(d, s, ScaledBytes(d, hn::Not(s), factor));
+    });
+}
+
+void LightenCrossFadeKernel(uint16_t factor, const Pixel* pictureA, const Pixel* pictureB, Pixel* destination) {
+    ForEachFadeGroup(pictureA, pictureB, destination, [factor](auto d, auto a, auto b) HWY_ATTR {
+        return SaturatedAddBytes(d, a, ScaledBytes(d, SaturatedSubBytes(d, b, a), factor));
+    });
+}
+
+// Vectors of at most 64 bytes divide the 64-byte group.
+void InvertCopyKernel(const Pixel* source, Pixel* destination) {
+    const size_t pixels = size_t(WholeGroupBytes(kInvertGroupBytes)) / 4;
+    Sweep(hn::ScalableTag<uint32_t>(), 0, pixels, [&](auto d, size_t i) HWY_ATTR {
+        hn::StoreU(hn::Not(hn::LoadU(d, source + i)), d, destination + i);
+    });
+}
+
+// g = plane - level as a wrapping 32-bit difference, clamped to 0..255, times
+// 0x01010101 to reach all four bytes of its pixel.
+void AddGlowPlaneKernel(int32_t level, const Pixel* source, Pixel* destination) {
+    const size_t pixels = size_t(WholeGroupBytes(kGlowGroupBytes)) / 4;
+    const auto* plane = reinterpret_cast<const int32_t*>(reinterpret_cast<const uint8_t*>(source) + kGlowPlaneOffset);
+    auto step = [&](auto d, size_t i) HWY_ATTR {
+        const hn::RebindToSigned<decltype(d)> di;
+        const auto difference = hn::Sub(hn::LoadU(di, plane + i), hn::Set(di, level));
+        const auto g = hn::Min(hn::Max(difference, hn::Zero(di)), hn::Set(di, 255));
+        const auto glow = hn::Mul(hn::BitCast(d, g), hn::Set(d, 0x01010101u));
+        hn::StoreU(SaturatedAddBytes(d, hn::LoadU(d, source + i), glow), d, destination + i);
+    };
+    size_t i = Sweep(hn::ScalableTag<uint32_t>(), 0, pixels, step);
+    Sweep(hn::CappedTag<uint32_t, 4>(), i, pixels, step);
+}
+
+}  // namespace HWY_NAMESPACE
+}  // namespace fx
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
 namespace fx {
 
 namespace {
@@ -13,141 +79,38 @@ namespace {
 // with the level; for a level of 0..32767 that is the unsigned high half of
 // the byte times 2 x level, and a level whose low 16 bits read as negative
 // gives 0 (or below, packed to 0) for every byte. So: one factor per call.
-__m128i FactorOf(int32_t level) {
+uint16_t FactorOf(int32_t level) {
     int16_t low = int16_t(uint16_t(uint32_t(level)));
-    return _mm_set1_epi16(int16_t(low < 0 ? 0 : low * 2));
-}
-
-// floor(t x level / 32768) for every byte t: each byte alone in a 16-bit
-// lane, the high half of its product with 2 x level, packed back to bytes.
-inline __m128i Scaled(__m128i t, __m128i factor) {
-    const __m128i zero = _mm_setzero_si128();
-    __m128i low = _mm_mulhi_epu16(_mm_unpacklo_epi8(t, zero), factor);
-    __m128i high = _mm_mulhi_epu16(_mm_unpackhi_epi8(t, zero), factor);
-    return _mm_packus_epi16(low, high);
-}
-
-// floor((255 - t) x level / 32768) for every byte t, without shuffles (they
-// are the scarce unit here, and the complement folds into the masks): the
-// even bytes alone in their 16-bit lanes give the product's high half
-// directly; the odd bytes, left in the high byte of their lanes, give it
-// shifted up by 8 bits with junk below, which the last mask removes.
-inline __m128i ScaledComplement(__m128i t, __m128i factor) {
-    const __m128i highBytes = _mm_set1_epi16(int16_t(0xFF00));
-    const __m128i lowBytes = _mm_set1_epi16(0x00FF);
-    __m128i odd = _mm_mulhi_epu16(_mm_andnot_si128(t, highBytes), factor);
-    __m128i even = _mm_mulhi_epu16(_mm_andnot_si128(t, lowBytes), factor);
-    return _mm_or_si128(_mm_and_si128(odd, highBytes), even);
-}
-
-inline __m128i Load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
-inline __m128i LoadAligned(const uint8_t* p) { return _mm_load_si128(reinterpret_cast<const __m128i*>(p)); }
-inline void Store(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
-inline __m128i LoadHalf(const uint8_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); }
-inline void StoreHalf(uint8_t* p, __m128i v) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v); }
-
-const uint8_t* Bytes(const Pixel* pixels) { return reinterpret_cast<const uint8_t*>(pixels); }
-uint8_t* Bytes(Pixel* pixels) { return reinterpret_cast<uint8_t*>(pixels); }
-
-// Runs a per-16-byte rule over the 8-byte groups of one or two sources:
-// 64 bytes per pass, then 16 at a time, then a last 8 when the count is odd.
-template <bool kAligned, typename Rule>
-inline void RunFadeGroups(const uint8_t* a, const uint8_t* b, uint8_t* out, int32_t bytes, Rule rule) {
-    auto load = [](const uint8_t* p) { return kAligned ? LoadAligned(p) : Load(p); };
-    int32_t i = 0;
-    for (; i + 64 <= bytes; i += 64) {
-        Store(out + i, rule(load(a + i), load(b + i)));
-        Store(out + i + 16, rule(load(a + i + 16), load(b + i + 16)));
-        Store(out + i + 32, rule(load(a + i + 32), load(b + i + 32)));
-        Store(out + i + 48, rule(load(a + i + 48), load(b + i + 48)));
-    }
-    for (; i + 16 <= bytes; i += 16) Store(out + i, rule(load(a + i), load(b + i)));
-    if (i < bytes) StoreHalf(out + i, rule(LoadHalf(a + i), LoadHalf(b + i)));
-}
-
-// Sources on 16-byte boundaries (every buffer the show allocates) let the
-// compiler fold loads into the arithmetic, which is what bounds these loops.
-template <typename Rule>
-inline void ForEachFadeGroup(const uint8_t* a, const uint8_t* b, uint8_t* out, Rule rule) {
-    int32_t bytes = WholeGroupBytes(kFadeGroupBytes);
-    if (((reinterpret_cast<uintptr_t>(a) | reinterpret_cast<uintptr_t>(b)) & 15) == 0) {
-        RunFadeGroups<true>(a, b, out, bytes, rule);
-    } else {
-        RunFadeGroups<false>(a, b, out, bytes, rule);
-    }
+    return uint16_t(low < 0 ? 0 : low * 2);
 }
 
 }  // namespace
 
-// ---------------------------------------------------------------- ScaleBrightness
+HWY_EXPORT(ScaleBrightnessKernel);
+HWY_EXPORT(FadeToWhiteKernel);
+HWY_EXPORT(LightenCrossFadeKernel);
+HWY_EXPORT(InvertCopyKernel);
+HWY_EXPORT(AddGlowPlaneKernel);
+
 void ScaleBrightness(int32_t level, const Pixel* source, Pixel* destination) {
-    const __m128i factor = FactorOf(level);
-    ForEachFadeGroup(Bytes(source), Bytes(source), Bytes(destination),
-                     [factor](__m128i s, __m128i) { return Scaled(s, factor); });
+    HWY_DYNAMIC_DISPATCH(ScaleBrightnessKernel)(FactorOf(level), source, destination);
 }
 
-// ---------------------------------------------------------------- FadeToWhite
 void FadeToWhite(int32_t level, const Pixel* source, Pixel* destination) {
-    const __m128i factor = FactorOf(level);
-    ForEachFadeGroup(Bytes(source), Bytes(source), Bytes(destination), [factor](__m128i s, __m128i) {
-        return _mm_adds_epu8(s, ScaledComplement(s, factor));
-    });
+    HWY_DYNAMIC_DISPATCH(FadeToWhiteKernel)(FactorOf(level), source, destination);
 }
 
-// ---------------------------------------------------------------- LightenCrossFade
 void LightenCrossFade(int32_t level, const Pixel* pictureA, const Pixel* pictureB, Pixel* destination) {
-    const __m128i factor = FactorOf(level);
-    ForEachFadeGroup(Bytes(pictureA), Bytes(pictureB), Bytes(destination), [factor](__m128i a, __m128i b) {
-        return _mm_adds_epu8(a, Scaled(_mm_subs_epu8(b, a), factor));
-    });
+    HWY_DYNAMIC_DISPATCH(LightenCrossFadeKernel)(FactorOf(level), pictureA, pictureB, destination);
 }
 
-// ---------------------------------------------------------------- InvertCopy
 void InvertCopy(const Pixel* source, Pixel* destination) {
-    const uint8_t* in = Bytes(source);
-    uint8_t* out = Bytes(destination);
-    const __m128i ones = _mm_set1_epi8(-1);
-    int32_t bytes = WholeGroupBytes(kInvertGroupBytes);
-    for (int32_t i = 0; i < bytes; i += kInvertGroupBytes) {
-        __m128i v0 = Load(in + i);
-        __m128i v1 = Load(in + i + 16);
-        __m128i v2 = Load(in + i + 32);
-        __m128i v3 = Load(in + i + 48);
-        Store(out + i, _mm_xor_si128(v0, ones));
-        Store(out + i + 16, _mm_xor_si128(v1, ones));
-        Store(out + i + 32, _mm_xor_si128(v2, ones));
-        Store(out + i + 48, _mm_xor_si128(v3, ones));
-    }
+    HWY_DYNAMIC_DISPATCH(InvertCopyKernel)(source, destination);
 }
-
-// ---------------------------------------------------------------- AddGlowPlane
-namespace {
-// Four pixels: g = plane - level clamped to 0..255 (signed 16-bit saturation,
-// then unsigned byte saturation), spread over the four bytes of each pixel.
-inline __m128i Glow(__m128i s, __m128i plane, __m128i level) {
-    __m128i difference = _mm_sub_epi32(plane, level);
-    __m128i words = _mm_packs_epi32(difference, difference);
-    __m128i g = _mm_packus_epi16(words, words);
-    g = _mm_unpacklo_epi8(g, g);
-    g = _mm_unpacklo_epi16(g, g);
-    return _mm_adds_epu8(s, g);
-}
-}  // namespace
 
 void AddGlowPlane(int32_t level, const Pixel* source, Pixel* destination) {
-    const uint8_t* in = Bytes(source);
-    const uint8_t* plane = in + kGlowPlaneOffset;
-    uint8_t* out = Bytes(destination);
-    const __m128i levels = _mm_set1_epi32(level);
-    int32_t bytes = WholeGroupBytes(kGlowGroupBytes);
-    int32_t i = 0;
-    for (; i + 32 <= bytes; i += 32) {
-        __m128i r0 = Glow(Load(in + i), Load(plane + i), levels);
-        __m128i r1 = Glow(Load(in + i + 16), Load(plane + i + 16), levels);
-        Store(out + i, r0);
-        Store(out + i + 16, r1);
-    }
-    if (i < bytes) Store(out + i, Glow(Load(in + i), Load(plane + i), levels));
+    HWY_DYNAMIC_DISPATCH(AddGlowPlaneKernel)(level, source, destination);
 }
 
 }  // namespace fx
+#endif  // HWY_ONCE

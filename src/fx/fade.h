@@ -1,4 +1,4 @@
-// Whole-frame fades, cross-fades, inversion and glow: the SSE2 kernels and their scalar twins.
+// Whole-frame fades, cross-fades, inversion and glow: the fast kernels and their scalar twins.
 #pragma once
 #include <cstdint>
 

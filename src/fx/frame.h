@@ -1,4 +1,4 @@
-// Whole-frame copy (SSE2) and clear (library fill) over ScreenConfig size bytes.
+// Whole-frame copy and clear (the library block move and fill) over ScreenConfig size bytes.
 #pragma once
 #include "core/types.h"
 

@@ -1,79 +1,130 @@
-// The show's triangle fillers: one setup and edge walk, span values as packed 8.24 numbers in
-// SSE2 lanes, and two pixel rules (light-mapped and bump-mapped) with saturating byte arithmetic.
-#include "raster/triangle.h"
-
-#include <emmintrin.h>
+// The show's triangle fillers: one setup and edge walk in plain Fixed16 (span values as packed
+// 8.24 numbers), and the two pixel rules (light-mapped and bump-mapped) drawing whole spans,
+// written once with Highway and run at the best level the CPU has.
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "raster/triangle.cpp"
+#include <hwy/foreach_target.h>  // IWYU pragma: keep
+#include <hwy/highway.h>
 
 #include <algorithm>
 #include <utility>
 
 #include "engine3d/lightmap.h"
+#include "fx/pixel_ops-inl.h"
 #include "raster/fixed16_ops.h"
+#include "raster/triangle.h"
 #include "video/screen.h"
 
+#ifndef MORVA_RASTER_SPAN_SOURCE_
+#define MORVA_RASTER_SPAN_SOURCE_
 namespace raster {
-
 namespace {
 
 // Span values travel as 8.24 numbers, lanes [u, v, nx, ny]: the Fixed16 value shifted left by 8.
 // Only the low 24 bits of a Fixed16 value reach a pixel and every step is an addition modulo
 // 2 to the 32, so the integer byte of each lane is exactly the one the Fixed16 value would give.
-__m128i Packed(const Fixed16 (&a)[4]) { return _mm_slli_epi32(_mm_setr_epi32(a[0], a[1], a[2], a[3]), 8); }
-
-// lanes + factor x step, lane by lane, modulo 2 to the 32 (SSE2 has no 32-bit multiply).
-__m128i AddMultiple(__m128i lanes, __m128i step, uint32_t factor) {
-    alignas(16) uint32_t a[4], s[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(a), lanes);
-    _mm_store_si128(reinterpret_cast<__m128i*>(s), step);
-    for (int i = 0; i < 4; ++i) a[i] += s[i] * factor;
-    return _mm_load_si128(reinterpret_cast<const __m128i*>(a));
-}
-
-// The integer bytes of the four lanes as one word: texel index (v:u) low, light index (ny:nx) high.
-inline uint32_t IndexPair(__m128i values) {
-    __m128i bytes = _mm_srli_epi32(values, 24);
-    bytes = _mm_packs_epi32(bytes, bytes);
-    bytes = _mm_packus_epi16(bytes, bytes);
-    return uint32_t(_mm_cvtsi128_si32(bytes));
-}
-
-// texel + add, then - sub, each byte saturating.
-inline Pixel LightTexel(Pixel texel, Pixel add, Pixel sub) {
-    __m128i colour = _mm_adds_epu8(_mm_cvtsi32_si128(int32_t(texel)), _mm_cvtsi32_si128(int32_t(add)));
-    colour = _mm_subs_epu8(colour, _mm_cvtsi32_si128(int32_t(sub)));
-    return Pixel(_mm_cvtsi128_si32(colour));
-}
-
-// Pixel rules: fill count pixels from out, the values stepped by the gradient before each pixel.
-struct LitSpan {
-    const Pixel* texture;
-    const Pixel* lightAdd;
-    const Pixel* lightSub;
-
-    void operator()(Pixel* out, int32_t count, __m128i values, __m128i gradient) const {
-        for (Pixel* end = out + count; out != end; ++out) {
-            values = _mm_add_epi32(values, gradient);
-            const uint32_t index = IndexPair(values);
-            const uint32_t light = index >> 16;
-            *out = LightTexel(texture[index & 0xFFFF], lightAdd[light], lightSub[light]);
-        }
-    }
+struct SpanValues {
+    uint32_t lane[4] = {0, 0, 0, 0};
 };
 
-struct BumpSpan {
+// What a span reads: the texture, its slope words (null for the light-mapped rule) and the light map.
+struct SpanSource {
     const Pixel* texture;
     const uint16_t* slopes;
     const Pixel* lightAdd;
     const Pixel* lightSub;
+};
 
-    void operator()(Pixel* out, int32_t count, __m128i values, __m128i gradient) const {
-        for (Pixel* end = out + count; out != end; ++out) {
-            values = _mm_add_epi32(values, gradient);
-            const uint32_t index = IndexPair(values);
-            const uint32_t texel = index & 0xFFFF;
-            const uint32_t light = ((index >> 16) + slopes[texel]) & 0xFFFF;
-            *out = LightTexel(texture[texel], lightAdd[light], lightSub[light]);
+}  // namespace
+}  // namespace raster
+#endif  // MORVA_RASTER_SPAN_SOURCE_
+
+HWY_BEFORE_NAMESPACE();
+namespace raster {
+namespace HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
+
+// Fills count pixels from out; pixel j takes the values stepped j + 1 times by the gradient.
+// Texel index (v:u) and light index (ny:nx) come from the integer bytes of the values; the
+// colour is texel + lightAdd, then - lightSub, each byte saturating. The bump rule adds the
+// texel's slope word to the light index, modulo 65536.
+template <bool kBump>
+HWY_INLINE void DrawSpan(const SpanSource& source, Pixel* out, size_t count, const SpanValues& values,
+                         const SpanValues& gradient) {
+    auto step = [&](auto d, size_t i) HWY_ATTR {
+        const hn::RebindToSigned<decltype(d)> di;
+        const auto steps = hn::Add(hn::Iota(d, 1), hn::Set(d, uint32_t(i)));
+        auto integerByte = [&](int k) HWY_ATTR {
+            const auto lane = hn::Add(hn::Set(d, values.lane[k]), hn::Mul(steps, hn::Set(d, gradient.lane[k])));
+            return hn::ShiftRight<24>(lane);
+        };
+        const auto texel = hn::Or(hn::ShiftLeft<8>(integerByte(1)), integerByte(0));
+        auto light = hn::Or(hn::ShiftLeft<8>(integerByte(3)), integerByte(2));
+        if constexpr (kBump) {
+            // Slope words two to a 32-bit word, the even one in the low half.
+            const auto pair = hn::GatherIndex(d, reinterpret_cast<const uint32_t*>(source.slopes),
+                                              hn::BitCast(di, hn::ShiftRight<1>(texel)));
+            const auto oddTexel = hn::Eq(hn::And(texel, hn::Set(d, 1u)), hn::Set(d, 1u));
+            const auto slope = hn::IfThenElse(oddTexel, hn::ShiftRight<16>(pair), pair);
+            light = hn::And(hn::Add(light, slope), hn::Set(d, 0xFFFFu));
         }
+        const auto colour = fx::HWY_NAMESPACE::SaturatedAddBytes(
+            d, hn::GatherIndex(d, source.texture, hn::BitCast(di, texel)),
+            hn::GatherIndex(d, source.lightAdd, hn::BitCast(di, light)));
+        hn::StoreU(fx::HWY_NAMESPACE::SaturatedSubBytes(d, colour,
+                                                        hn::GatherIndex(d, source.lightSub, hn::BitCast(di, light))),
+                   d, out + i);
+    };
+    size_t i = fx::HWY_NAMESPACE::Sweep(hn::ScalableTag<uint32_t>(), 0, count, step);
+    fx::HWY_NAMESPACE::Sweep(hn::CappedTag<uint32_t, 1>(), i, count, step);
+}
+
+void DrawLitSpan(const SpanSource& source, Pixel* out, size_t count, const SpanValues& values,
+                 const SpanValues& gradient) {
+    DrawSpan<false>(source, out, count, values, gradient);
+}
+
+void DrawBumpSpan(const SpanSource& source, Pixel* out, size_t count, const SpanValues& values,
+                  const SpanValues& gradient) {
+    DrawSpan<true>(source, out, count, values, gradient);
+}
+
+}  // namespace HWY_NAMESPACE
+}  // namespace raster
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace raster {
+
+namespace {
+
+HWY_EXPORT(DrawLitSpan);
+HWY_EXPORT(DrawBumpSpan);
+
+SpanValues Packed(const Fixed16 (&a)[4]) {
+    SpanValues values;
+    for (int i = 0; i < 4; ++i) values.lane[i] = uint32_t(a[i]) << 8;
+    return values;
+}
+
+// a + factor x step, lane by lane, modulo 2 to the 32.
+SpanValues AddMultiple(SpanValues a, const SpanValues& step, uint32_t factor) {
+    for (int i = 0; i < 4; ++i) a.lane[i] += step.lane[i] * factor;
+    return a;
+}
+
+// The pixel rules: the span kernel of this CPU's level and what it reads.
+struct LitSpan {
+    SpanSource source;
+    void operator()(Pixel* out, int32_t count, const SpanValues& values, const SpanValues& gradient) const {
+        HWY_DYNAMIC_DISPATCH(DrawLitSpan)(source, out, size_t(count), values, gradient);
+    }
+};
+
+struct BumpSpan {
+    SpanSource source;
+    void operator()(Pixel* out, int32_t count, const SpanValues& values, const SpanValues& gradient) const {
+        HWY_DYNAMIC_DISPATCH(DrawBumpSpan)(source, out, size_t(count), values, gradient);
     }
 };
 
@@ -100,7 +151,7 @@ Edge SlopesOfEdge(const SetupVertex& top, const SetupVertex& bottom, bool withVa
 // The walking state: the left edge (x, values at column floor(x), slopes) and the right x.
 struct Walk {
     Fixed16 xl, slopeL, xr, slopeR;
-    __m128i a, stepping, steppingCarry, gradient;
+    SpanValues a, stepping, steppingCarry, gradient;
 
     // The left edge from a vertex, prestepped by pre along the edge's plain slopes, the values
     // moved back to the whole column; then the slopes that step them from row to row.
@@ -115,7 +166,7 @@ struct Walk {
         }
         a = Packed(start);
         stepping = Packed(step);
-        steppingCarry = _mm_add_epi32(stepping, gradient);
+        steppingCarry = AddMultiple(stepping, gradient, 1);
     }
 
     // count rows at once, as many single steps would do them (used for rows above the target).
@@ -130,7 +181,7 @@ struct Walk {
         const bool carry = Frac16(xl) + Frac16(slopeL) >= kFixedOne;
         xl = WrapAdd(xl, slopeL);
         xr = WrapAdd(xr, slopeR);
-        a = _mm_add_epi32(a, carry ? steppingCarry : stepping);
+        a = AddMultiple(a, carry ? steppingCarry : stepping, 1);
     }
 };
 
@@ -151,7 +202,7 @@ bool WalkRows(Walk& walk, int32_t& row, int32_t count, const SpanRule& span) {
         const int32_t right = FixedFloor(walk.xr);
         if (right == left || right < 0 || left + 1 >= width) continue;
         int32_t first = left + 1;
-        __m128i values = walk.a;
+        SpanValues values = walk.a;
         if (first < 0) {
             values = AddMultiple(values, walk.gradient, uint32_t(-first));
             first = 0;
@@ -242,14 +293,15 @@ void FillTriangle(TriangleSetup& setup, const Rule& rule) {
 }  // namespace
 
 void FillLitTriangle(TriangleSetup& setup) {
-    const LitSpan rule{setup.texture, setup.lightMap, setup.lightMap + engine3d::kLightPlaneWords};
+    const LitSpan rule{{setup.texture, nullptr, setup.lightMap, setup.lightMap + engine3d::kLightPlaneWords}};
     FillTriangle(setup, rule);
 }
 
 void FillBumpTriangle(TriangleSetup& setup) {
-    const BumpSpan rule{setup.texture, engine3d::BumpSlopes(setup.texture), setup.lightMap,
-                        setup.lightMap + engine3d::kLightPlaneWords};
+    const BumpSpan rule{{setup.texture, engine3d::BumpSlopes(setup.texture), setup.lightMap,
+                         setup.lightMap + engine3d::kLightPlaneWords}};
     FillTriangle(setup, rule);
 }
 
 }  // namespace raster
+#endif  // HWY_ONCE

@@ -1,4 +1,4 @@
-// Fades, cross-fades, inversion and glow: the telling values, and the SSE2 kernels against the plain rules.
+// Fades, cross-fades, inversion and glow: the telling values, and the fast kernels at each SIMD level against the plain rules.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fx/fade.h"
+#include "support/simd_levels.h"
 #include "video/screen.h"
 
 namespace {
@@ -133,25 +134,27 @@ TEST_F(FadeTest, TellingValuesOutOfPlaceAndInPlace) {
     constexpr int32_t kBytes = 128;
     video::ScreenConfig.size = kBytes;
     Frames f;
-    for (const TellingCase& c : kTellingCases) {
-        for (KernelFn fn : {c.kernel->fast, c.kernel->reference}) {
-            // Destination separate, destination = A, and (cross-fade) destination = B.
-            for (int where = 0; where < 3; ++where) {
-                if (where == 2 && c.kernel != &kLighten) continue;
-                std::fill(f.a.begin(), f.a.begin() + kBytes / 4, Repeat(c.a));
-                std::fill(f.b.begin(), f.b.begin() + kBytes / 4, Repeat(c.b));
-                std::fill(f.plane(), f.plane() + kBytes / 4, Pixel(c.q));
-                Pixel* out = where == 0 ? f.out.data() : where == 1 ? f.a.data() : f.b.data();
-                fn(c.level, f.a.data(), f.b.data(), out);
-                for (int32_t i = 0; i < kBytes / 4; ++i) {
-                    ASSERT_EQ(out[i], Repeat(c.expected))
-                        << c.kernel->name << " level " << c.level << " a " << int(c.a) << " b " << int(c.b)
-                        << " q " << c.q << (fn == c.kernel->fast ? " (SSE2)" : " (reference)") << " target "
-                        << where << " pixel " << i;
+    testsupport::AtEachSimdLevel([&] {
+        for (const TellingCase& c : kTellingCases) {
+            for (KernelFn fn : {c.kernel->fast, c.kernel->reference}) {
+                // Destination separate, destination = A, and (cross-fade) destination = B.
+                for (int where = 0; where < 3; ++where) {
+                    if (where == 2 && c.kernel != &kLighten) continue;
+                    std::fill(f.a.begin(), f.a.begin() + kBytes / 4, Repeat(c.a));
+                    std::fill(f.b.begin(), f.b.begin() + kBytes / 4, Repeat(c.b));
+                    std::fill(f.plane(), f.plane() + kBytes / 4, Pixel(c.q));
+                    Pixel* out = where == 0 ? f.out.data() : where == 1 ? f.a.data() : f.b.data();
+                    fn(c.level, f.a.data(), f.b.data(), out);
+                    for (int32_t i = 0; i < kBytes / 4; ++i) {
+                        ASSERT_EQ(out[i], Repeat(c.expected))
+                            << c.kernel->name << " level " << c.level << " a " << int(c.a) << " b " << int(c.b)
+                            << " q " << c.q << (fn == c.kernel->fast ? " (fast)" : " (reference)") << " target "
+                            << where << " pixel " << i;
+                    }
                 }
             }
         }
-    }
+    });
 }
 
 TEST_F(FadeTest, InvertCopyComplementsTheWholeWord) {
@@ -175,7 +178,7 @@ std::vector<int32_t> GlowLevels() {
 // Sizes in bytes: below one group, odd leftovers of every group size, the full frame.
 const int32_t kSizes[] = {4, 8, 12, 13, 16, 24, 40, 56, 64, 70, 72, 120, 136, 1000, 1228792, 1228796, 1228800};
 
-TEST_F(FadeTest, Sse2MatchesReferenceOnRandomBuffers) {
+TEST_F(FadeTest, FastMatchesReferenceOnRandomBuffersAtEachLevel) {
     std::mt19937 random(20240611);
     Frames fast, reference;
     for (size_t i = 0; i < fast.b.size(); ++i) {
@@ -199,20 +202,23 @@ TEST_F(FadeTest, Sse2MatchesReferenceOnRandomBuffers) {
                 for (int32_t size : kSizes) {
                     if (offset != 0 && size > 2000) continue;
                     video::ScreenConfig.size = size;
-                    std::fill(fast.out.begin(), fast.out.end(), kSentinel);
                     std::fill(reference.out.begin(), reference.out.end(), kSentinel);
-                    kernel->fast(level, fast.a.data() + offset, fast.b.data() + offset, fast.out.data() + offset);
                     kernel->reference(level, reference.a.data() + offset, reference.b.data() + offset,
                                       reference.out.data() + offset);
-                    ASSERT_EQ(std::memcmp(fast.out.data(), reference.out.data(), fast.out.size() * 4), 0)
-                        << kernel->name << " level " << level << " size " << size << " offset " << offset;
-                    // Bytes after the last whole group keep what they held.
-                    const auto* bytes = reinterpret_cast<const uint8_t*>(fast.out.data() + offset);
-                    const auto* sentinel = reinterpret_cast<const uint8_t*>(&kSentinel);
-                    int32_t done = size / kernel->groupBytes * kernel->groupBytes;
-                    for (int32_t i = done; i < size + 8; ++i) {
-                        ASSERT_EQ(bytes[i], sentinel[i % 4]) << kernel->name << " size " << size << " byte " << i;
-                    }
+                    testsupport::AtEachSimdLevel([&] {
+                        std::fill(fast.out.begin(), fast.out.end(), kSentinel);
+                        kernel->fast(level, fast.a.data() + offset, fast.b.data() + offset, fast.out.data() + offset);
+                        ASSERT_EQ(std::memcmp(fast.out.data(), reference.out.data(), fast.out.size() * 4), 0)
+                            << kernel->name << " level " << level << " size " << size << " offset " << offset;
+                        // Bytes after the last whole group keep what they held.
+                        const auto* bytes = reinterpret_cast<const uint8_t*>(fast.out.data() + offset);
+                        const auto* sentinel = reinterpret_cast<const uint8_t*>(&kSentinel);
+                        int32_t done = size / kernel->groupBytes * kernel->groupBytes;
+                        for (int32_t i = done; i < size + 8; ++i) {
+                            ASSERT_EQ(bytes[i], sentinel[i % 4]) << kernel->name << " size " << size << " byte " << i;
+                        }
+                    });
+                    if (HasFatalFailure()) return;
                 }
             }
         }
@@ -222,27 +228,29 @@ TEST_F(FadeTest, Sse2MatchesReferenceOnRandomBuffers) {
 TEST_F(FadeTest, InPlaceMatchesReferenceOutOfPlace) {
     std::mt19937 random(7);
     video::ScreenConfig.size = 1024;
-    for (const Kernel* kernel : kKernels) {
-        for (int32_t level : {0, 12345, 32767, 0x9000}) {
-            Frames f;
-            for (size_t i = 0; i < 300; ++i) {
-                f.a[i] = random();
-                f.b[i] = random();
-                f.plane()[i] = Pixel(uint32_t(level) + random() % 601 - 300);
-            }
-            kernel->reference(level, f.a.data(), f.b.data(), f.out.data());
-            std::vector<Pixel> expected(f.out.begin(), f.out.begin() + 256);
-            kernel->fast(level, f.a.data(), f.b.data(), f.a.data());
-            EXPECT_EQ(std::vector<Pixel>(f.a.begin(), f.a.begin() + 256), expected) << kernel->name;
-            if (kernel == &kLighten) {
-                Frames g = f;
+    testsupport::AtEachSimdLevel([&] {
+        for (const Kernel* kernel : kKernels) {
+            for (int32_t level : {0, 12345, 32767, 0x9000}) {
+                Frames f;
+                for (size_t i = 0; i < 300; ++i) {
+                    f.a[i] = random();
+                    f.b[i] = random();
+                    f.plane()[i] = Pixel(uint32_t(level) + random() % 601 - 300);
+                }
                 kernel->reference(level, f.a.data(), f.b.data(), f.out.data());
-                std::vector<Pixel> expectedB(f.out.begin(), f.out.begin() + 256);
-                kernel->fast(level, g.a.data(), g.b.data(), g.b.data());
-                EXPECT_EQ(std::vector<Pixel>(g.b.begin(), g.b.begin() + 256), expectedB) << "into B";
+                std::vector<Pixel> expected(f.out.begin(), f.out.begin() + 256);
+                kernel->fast(level, f.a.data(), f.b.data(), f.a.data());
+                EXPECT_EQ(std::vector<Pixel>(f.a.begin(), f.a.begin() + 256), expected) << kernel->name;
+                if (kernel == &kLighten) {
+                    Frames g = f;
+                    kernel->reference(level, f.a.data(), f.b.data(), f.out.data());
+                    std::vector<Pixel> expectedB(f.out.begin(), f.out.begin() + 256);
+                    kernel->fast(level, g.a.data(), g.b.data(), g.b.data());
+                    EXPECT_EQ(std::vector<Pixel>(g.b.begin(), g.b.begin() + 256), expectedB) << "into B";
+                }
             }
         }
-    }
+    });
 }
 
 }  // namespace

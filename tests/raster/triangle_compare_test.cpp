@@ -1,9 +1,10 @@
-// The fast fillers against their reference twins on many random triangles: identical frames.
+// The fast fillers, at each SIMD level, against their reference twins on many random triangles: identical frames.
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "raster_fixtures.h"
+#include "support/simd_levels.h"
 
 namespace {
 
@@ -122,13 +123,17 @@ struct Geometry {
 class FastMatchesReference : public ::testing::TestWithParam<Geometry> {};
 
 TEST_P(FastMatchesReference, LitFiller) {
-    ScreenGeometry geometry(GetParam().width, GetParam().height);
-    ExpectSameFrames(raster::FillLitTriangle, raster::FillLitTriangleReference, 1, 100, 40);
+    testsupport::AtEachSimdLevel([&] {
+        ScreenGeometry geometry(GetParam().width, GetParam().height);
+        ExpectSameFrames(raster::FillLitTriangle, raster::FillLitTriangleReference, 1, 100, 40);
+    });
 }
 
 TEST_P(FastMatchesReference, BumpFiller) {
-    ScreenGeometry geometry(GetParam().width, GetParam().height);
-    ExpectSameFrames(raster::FillBumpTriangle, raster::FillBumpTriangleReference, 2, 100, 40);
+    testsupport::AtEachSimdLevel([&] {
+        ScreenGeometry geometry(GetParam().width, GetParam().height);
+        ExpectSameFrames(raster::FillBumpTriangle, raster::FillBumpTriangleReference, 2, 100, 40);
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, FastMatchesReference, ::testing::Values(Geometry{640, 480}, Geometry{97, 61}),
@@ -138,19 +143,21 @@ INSTANTIATE_TEST_SUITE_P(Screens, FastMatchesReference, ::testing::Values(Geomet
 
 // Rows longer than the width: the fillers step by the pitch and leave the rest of each row alone.
 TEST(FastMatchesReferenceOnPitch, RowsWiderThanTheScreen) {
-    ScreenGeometry geometry(90, 50);
-    video::ScreenConfig.pitch = 128 * 4;
-    ExpectSameFrames(raster::FillLitTriangle, raster::FillLitTriangleReference, 3, 20, 40);
-    Maps maps = IdentityMaps();
-    std::vector<int32_t> allColumns;
-    for (int32_t x = 0; x < 90; ++x) allColumns.push_back(x);
-    for (Filler fill : {raster::FillLitTriangle, raster::FillBumpTriangle, raster::FillLitTriangleReference,
-                        raster::FillBumpTriangleReference}) {
-        Canvas canvas;  // covered by one triangle
-        raster::TriangleSetup setup = MakeSetup(Vertex(-50, -50), Vertex(500, -40), Vertex(20, 400), maps, canvas);
-        fill(setup);
-        for (int32_t y = 0; y < 50; ++y) ASSERT_EQ(canvas.DrawnColumns(y), allColumns) << "row " << y;
-    }
+    testsupport::AtEachSimdLevel([&] {
+        ScreenGeometry geometry(90, 50);
+        video::ScreenConfig.pitch = 128 * 4;
+        ExpectSameFrames(raster::FillLitTriangle, raster::FillLitTriangleReference, 3, 20, 40);
+        Maps maps = IdentityMaps();
+        std::vector<int32_t> allColumns;
+        for (int32_t x = 0; x < 90; ++x) allColumns.push_back(x);
+        for (Filler fill : {raster::FillLitTriangle, raster::FillBumpTriangle, raster::FillLitTriangleReference,
+                            raster::FillBumpTriangleReference}) {
+            Canvas canvas;  // covered by one triangle
+            raster::TriangleSetup setup = MakeSetup(Vertex(-50, -50), Vertex(500, -40), Vertex(20, 400), maps, canvas);
+            fill(setup);
+            for (int32_t y = 0; y < 50; ++y) ASSERT_EQ(canvas.DrawnColumns(y), allColumns) << "row " << y;
+        }
+    });
 }
 
 TEST(BumpFiller, WithFlatSlopesDrawsWhatTheLitFillerDraws) {

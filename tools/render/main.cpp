@@ -19,6 +19,7 @@
 #include "core/show.h"
 #include "core/startup.h"
 #include "core/timeline.h"
+#include "fx/simd_level.h"
 #include "render/progress.h"
 #include "render/render_hooks.h"
 #include "render/video_export.h"
@@ -259,6 +260,8 @@ void ForwardPcm(const void* data, uint32_t bytes, uint64_t playPosition) {
 
 int main(int argc, char** argv) {
     options = ParseOptions(argc, argv);
+    std::string simdProblem;
+    if (!fx::LimitSimdLevelsFromEnvironment(simdProblem)) Usage(simdProblem);
     namespace fs = std::filesystem;
     // Output paths are taken from where the tool was started, before it moves into DIR.
     std::error_code error;
