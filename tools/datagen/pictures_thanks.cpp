@@ -153,9 +153,9 @@ Canvas GoodNight() {
     for (int i = 0; i < 7; ++i) {
         // Drawn in this order (the order of a call's arguments is the compiler's choice).
         float radius = 0.8f + rng.Uniform();
-        float y = rng.Range(14, 40);
-        float x = rng.Range(20, kClosingW - 20.0f);
-        c.Disc(x, y, radius, palette::kWarmWhite, Ink::kAdd, 0.7f);
+        float starY = rng.Range(14, 40);
+        float starX = rng.Range(20, kClosingW - 20.0f);
+        c.Disc(starX, starY, radius, palette::kWarmWhite, Ink::kAdd, 0.7f);
     }
     GlowingText(c, text, x + moon + gap, cy - text.height / 2, palette::kWarmWhite,
                 Mix(palette::kTeal, palette::kWarmWhite, 0.4f), palette::kTeal, 0.4f);
