@@ -23,7 +23,7 @@ for file in morva.dat morva.mp3; do
 done
 data=$(cd "$data" && pwd)
 
-[[ -f $out/build.ninja ]] || cmake -S . -B "$out" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake \
+cmake -S . -B "$out" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVA_BENCH=OFF -DMORVA_PREBUILT_DATA="$data" >/dev/null
 cmake --build "$out" -j2 --target morva morva-render morva-archive morva-tests
 
