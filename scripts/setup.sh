@@ -35,6 +35,17 @@ if [[ $mode == test || $mode == web ]]; then
     command -v node >/dev/null || PACKAGES+=(nodejs)
     command -v npm >/dev/null || PACKAGES+=(npm)
 fi
+# On x86-64 the tests also cross-build the show for ARM64 and run it under
+# emulation: the cross compiler, qemu-user, and the arm64 -dev packages beside
+# the native ones (multiarch).
+arm64_cross=false
+if [[ $mode == test && $(dpkg --print-architecture) == amd64 ]]; then
+    arm64_cross=true
+    PACKAGES+=(g++-aarch64-linux-gnu qemu-user)
+    for p in libsdl2-dev libmpg123-dev libmp3lame-dev libpng-dev libfreetype-dev libhwy-dev libgtest-dev; do
+        PACKAGES+=("$p:arm64")
+    done
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -42,10 +53,16 @@ for p in "${PACKAGES[@]}"; do
 done
 if ((${#missing[@]})); then
     if [[ $(id -u) -eq 0 ]]; then
+        if $arm64_cross && ! dpkg --print-foreign-architectures | grep -qx arm64; then
+            dpkg --add-architecture arm64
+        fi
         apt-get update -qq
         DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
     else
         echo "morva needs these Debian packages: ${missing[*]}" >&2
+        if $arm64_cross && ! dpkg --print-foreign-architectures | grep -qx arm64; then
+            echo "first add the arm64 architecture: sudo dpkg --add-architecture arm64 && sudo apt-get update" >&2
+        fi
         echo "install them with: sudo apt-get install ${missing[*]}" >&2
         exit 1
     fi
@@ -57,6 +74,10 @@ cmake --build build
 if [[ $mode == test || $mode == web ]]; then
     (cd web && npm ci --no-audit --no-fund)
     bash scripts/build-web.sh
+fi
+
+if $arm64_cross; then
+    bash scripts/build-arm64.sh
 fi
 
 if [[ $mode == test ]]; then

@@ -45,6 +45,9 @@ bool ProcessorHasMmx() {
     // The web build is compiled for WebAssembly SIMD, which does the work of
     // MMX; a browser without it does not load the module at all.
     return true;
+#elif defined(__aarch64__)
+    // Every ARM64 processor has Advanced SIMD (NEON), which does the work of MMX.
+    return true;
 #else
     return false;
 #endif

@@ -1,17 +1,18 @@
 // Camera orientation towards a direction, and the step along a closed camera path.
 #include "engine3d/camera.h"
 
-#include <cmath>
-
+#include "engine3d/extended.h"
 #include "engine3d/transform.h"
 
 namespace engine3d {
 
 void OrientTowards(ViewOrientation& view) {
     const Vec3& d = view.direction;
-    long double x = d.x, y = d.y, z = d.z;
-    long double length = std::sqrt(x * x + y * y + z * z);
-    if (length == 0) {
+    // The squares and their sum are exact (below 3 x 2^62); the square root and
+    // each quotient are rounded to a 64-bit significand, then truncated.
+    auto square = [](int32_t v) { return uint64_t(int64_t(v) * v); };
+    const uint64_t sumOfSquares = square(d.x) + square(d.y) + square(d.z);
+    if (sumOfSquares == 0) {
         // No direction to look along: keep the view as it is.
         view.headingSine = 0;
         view.headingCosine = kFixedOne;
@@ -19,14 +20,16 @@ void OrientTowards(ViewOrientation& view) {
         view.pitchCosine = kFixedOne;
         return;
     }
+    const Extended length = SquareRoot(sumOfSquares);
     // Each quotient is at most 65536 in size, so the truncation fits.
-    view.headingSine = static_cast<Fixed16>(-x * kFixedOne / length);
-    view.headingCosine = static_cast<Fixed16>(z * kFixedOne / length);
+    auto share = [&](int64_t v) { return TruncateToInt32(Divide(v * kFixedOne, length)); };
+    view.headingSine = share(-int64_t(d.x));
+    view.headingCosine = share(d.z);
     Vec3 turned = d;
     RotateArrayY(-view.headingSine, view.headingCosine, &turned, 1);
     // The same length divides the pitch pair: the turned z is not renormalised.
-    view.pitchSine = static_cast<Fixed16>(-static_cast<long double>(turned.y) * kFixedOne / length);
-    view.pitchCosine = static_cast<Fixed16>(static_cast<long double>(turned.z) * kFixedOne / length);
+    view.pitchSine = share(-int64_t(turned.y));
+    view.pitchCosine = share(turned.z);
 }
 
 void StepCameraPath(CameraPath& path) {

@@ -1,14 +1,20 @@
 // Near-plane clipping of the Scene's faces, with interpolated normals and mapping.
 #include "engine3d/clip.h"
 
+#include "engine3d/extended.h"
+
 namespace engine3d {
 
 namespace {
 
-// trunc(((Z - a.z) x (q1 - q0)) / (b.z - a.z) + q0), all in extended precision.
-inline int32_t Interpolate(long double t, long double span, int32_t q0, int32_t q1) {
-    long double q = t * (static_cast<long double>(q1) - q0) / span + q0;
-    return static_cast<int32_t>(q);
+// trunc(t x (q1 - q0) / span + q0) in extended precision: the product is exact
+// (below 2^64), the quotient and then the sum are rounded to a 64-bit significand.
+inline int32_t Interpolate(int64_t t, int64_t span, int32_t q0, int32_t q1) {
+    const Int128 product = Int128(t) * (int64_t(q1) - q0);
+    const bool negative = (product < 0) != (span < 0);
+    const Uint128 magnitude = product < 0 ? Uint128(-product) : Uint128(product);
+    const Extended quotient = RoundQuotient(negative, magnitude, uint64_t(span < 0 ? -span : span));
+    return TruncateToInt32(AddRounded(quotient, q0));
 }
 
 // Slot k (0, 1, 2 for a, b, c) of a face.
@@ -93,8 +99,8 @@ void Split(int32_t i, int behind) {
 }  // namespace
 
 ClipCorner IntersectNear(const ClipCorner& a, const ClipCorner& b) {
-    const long double t = static_cast<long double>(Scene.nearZ) - a.position.z;
-    const long double span = static_cast<long double>(b.position.z) - a.position.z;
+    const int64_t t = int64_t(Scene.nearZ) - a.position.z;
+    const int64_t span = int64_t(b.position.z) - a.position.z;
     ClipCorner r;
     r.position = {Interpolate(t, span, a.position.x, b.position.x), Interpolate(t, span, a.position.y, b.position.y),
                   Scene.nearZ};

@@ -1,19 +1,32 @@
 // Perspective projection of the Scene, back-face culling, the draw list and its depth sort.
 #include "engine3d/projection.h"
 
-#include <cmath>
+#include <cstdlib>
 #include <utility>
 
 #include "core/screen.h"
+#include "engine3d/extended.h"
 
 namespace engine3d {
 
 Fixed16 ProjectCoordinate(Fixed16 q, Fixed16 z, Fixed16 scale, Fixed16 centre) {
-    // q x scale is exact in the 64-bit mantissa; the quotient is rounded once.
-    long double quotient = static_cast<long double>(q) * scale / z;
-    long double nearest = std::rint(quotient);  // default rounding mode: ties to even
-    int32_t whole = INT32_MIN;  // what an out-of-range store to a 32-bit integer gives
-    if (nearest >= -2147483648.0L && nearest <= 2147483647.0L) whole = static_cast<int32_t>(nearest);
+    // In extended precision q x scale is exact (at most 62 bits) and the quotient
+    // is rounded to a 64-bit significand before it is rounded to a whole number.
+    // That first rounding never moves a quotient of integers onto or across a
+    // half: |q x scale / z| < 2^62 / |z| keeps its ulp below 1 / |z|, the least
+    // distance from a half that is not one. So the result is the exact quotient
+    // rounded once, ties to even, computed here in integers.
+    int32_t whole = INT32_MIN;  // what an out-of-range store gives, z = 0 included
+    if (z != 0) {
+        const int64_t product = int64_t(q) * scale;
+        int64_t quotient = product / z;
+        const uint64_t twiceRemainder = 2 * uint64_t(std::abs(product % z));
+        const uint64_t divisor = uint64_t(std::abs(int64_t(z)));
+        if (twiceRemainder > divisor || (twiceRemainder == divisor && (quotient & 1) != 0)) {
+            quotient += (product < 0) == (z < 0) ? 1 : -1;
+        }
+        whole = StoreInt32(quotient);
+    }
     return static_cast<Fixed16>(static_cast<uint32_t>(whole) + static_cast<uint32_t>(centre));
 }
 

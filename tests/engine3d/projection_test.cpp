@@ -28,6 +28,8 @@ TEST(ProjectCoordinate, RoundsToNearestEvenAndSurvivesZeroDepth) {
         {"z = 0", Fx(1.0), 0, kWideScale, Fx(320.0), INT32_MIN + Fx(320.0)},
         {"0 / 0", 0, 0, kWideScale, 0, INT32_MIN},
         {"beyond 32 bits", INT32_MAX, 1, kWideScale, 0, INT32_MIN},
+        {"2^31 - 0.5 to even 2^31: beyond 32 bits", 1431655765, 2, 3, 0, INT32_MIN},
+        {"2^30 - 0.5 to even 2^30", INT32_MAX, 1 << 26, kWideScale, 0, 1 << 30},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ProjectCoordinate(c.q, c.z, c.scale, c.centre), c.expected) << c.what;

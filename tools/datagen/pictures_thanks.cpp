@@ -151,8 +151,11 @@ Canvas GoodNight() {
                });
     Rng rng(99);
     for (int i = 0; i < 7; ++i) {
-        c.Disc(rng.Range(20, kClosingW - 20.0f), rng.Range(14, 40), 0.8f + rng.Uniform(), palette::kWarmWhite,
-               Ink::kAdd, 0.7f);
+        // Drawn in this order (the order of a call's arguments is the compiler's choice).
+        float radius = 0.8f + rng.Uniform();
+        float starY = rng.Range(14, 40);
+        float starX = rng.Range(20, kClosingW - 20.0f);
+        c.Disc(starX, starY, radius, palette::kWarmWhite, Ink::kAdd, 0.7f);
     }
     GlowingText(c, text, x + moon + gap, cy - text.height / 2, palette::kWarmWhite,
                 Mix(palette::kTeal, palette::kWarmWhite, 0.4f), palette::kTeal, 0.4f);

@@ -1,6 +1,8 @@
 // The soundtrack: a score in D minor laid on the show's timeline, rendered by the synthesiser and encoded as MP3.
+#if defined(__x86_64__) || defined(__i386__)
 #include <pmmintrin.h>
 #include <xmmintrin.h>
+#endif
 
 #include <array>
 #include <cstddef>
@@ -613,8 +615,13 @@ void ScoreThanks(Score& s) {
 
 std::vector<uint8_t> MakeSoundtrack() {
     // Flush denormals to zero: decaying filter and reverb states must not slow the render.
+#if defined(__x86_64__) || defined(__i386__)
     _MM_SET_FLUSH_ZERO_MODE(_MM_FLUSH_ZERO_ON);
     _MM_SET_DENORMALS_ZERO_MODE(_MM_DENORMALS_ZERO_ON);
+#elif defined(__aarch64__)
+    // FPCR.FZ: denormal inputs and results become zero, as with both x86 modes.
+    __builtin_aarch64_set_fpcr(__builtin_aarch64_get_fpcr() | (1u << 24));
+#endif
     Mix mix(kTrackEnd);
     Score score(mix);
     ScoreOpening(score);
