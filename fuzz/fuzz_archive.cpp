@@ -10,8 +10,8 @@
 namespace {
 // Names of the show's kinds and lengths, one of the longest a field holds
 // (14 bytes) and one that cannot fit (15).
-const char* const kRequests[] = {"quendral.asc", "flat1.png", "tq3dk.onv", "tq3dpath.onv", "abcdefghijklmn",
-                                 "abcdefghijklmno", "absent.png"};
+const char* const kRequests[] = {"quendral.asc",   "flat1.png",       "tq3dk.onv", "tq3dpath.onv",
+                                 "abcdefghijklmn", "abcdefghijklmno", "absent.png"};
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

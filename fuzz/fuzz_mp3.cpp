@@ -6,8 +6,8 @@
 #include "audio/soundtrack.h"
 #include "audio/virtual_clock.h"
 #include "core/system.h"
-#include "show/platform.h"
 #include "harness.h"
+#include "show/platform.h"
 
 namespace {
 // One frame of the show as the pump sees it: the virtual clock moves on.

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "core/archive.h"
-#include "image/png.h"
-#include "harness.h"
 #include "core/screen.h"
+#include "harness.h"
+#include "image/png.h"
 
 namespace {
 Pixel smallTexture[image::kSmallTextureSize * image::kSmallTextureSize];

@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <filesystem>
 
-
 namespace fuzzharness {
 
 namespace {

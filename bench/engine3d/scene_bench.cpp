@@ -4,10 +4,10 @@
 #include <cmath>
 #include <vector>
 
+#include "core/screen.h"
 #include "engine3d/draw.h"
 #include "engine3d/engine.h"
 #include "engine3d/lightmap.h"
-#include "core/screen.h"
 
 namespace {
 
@@ -57,8 +57,8 @@ void PrepareEngine() {
     if (ready) return;
     core::SetScreenGeometry(640, 480);
     InitEngine();
-    static std::vector<Pixel> bump(raster::kBumpTextureBytes / 4), texture(raster::kTextureWords), lightBump(raster::kLightMapBytes / 4),
-        lightLit(raster::kLightMapBytes / 4);
+    static std::vector<Pixel> bump(raster::kBumpTextureBytes / 4), texture(raster::kTextureWords),
+        lightBump(raster::kLightMapBytes / 4), lightLit(raster::kLightMapBytes / 4);
     for (size_t i = 0; i < texture.size(); ++i) texture[i] = bump[i] = Pixel(i * 2654435761u) & 0xFFFFFF;
     BuildBumpMap(25.0, 25.0, bump.data());
     BuildLightMap(510, 510, 510, 0, 17, lightBump.data());

@@ -59,13 +59,11 @@ void BM_AddGlowPlane(benchmark::State& state) {
 }
 
 void BM_ScaleBrightnessReference(benchmark::State& state) {
-    RunFrames(state, [](FadeBuffers& b) {
-        fx::ScaleBrightnessReference(20000, b.source.data(), b.destination.data());
-    });
+    RunFrames(state,
+              [](FadeBuffers& b) { fx::ScaleBrightnessReference(20000, b.source.data(), b.destination.data()); });
 }
 void BM_FadeToWhiteReference(benchmark::State& state) {
-    RunFrames(state,
-              [](FadeBuffers& b) { fx::FadeToWhiteReference(20000, b.source.data(), b.destination.data()); });
+    RunFrames(state, [](FadeBuffers& b) { fx::FadeToWhiteReference(20000, b.source.data(), b.destination.data()); });
 }
 void BM_LightenCrossFadeReference(benchmark::State& state) {
     RunFrames(state, [](FadeBuffers& b) {
@@ -76,8 +74,7 @@ void BM_InvertCopyReference(benchmark::State& state) {
     RunFrames(state, [](FadeBuffers& b) { fx::InvertCopyReference(b.source.data(), b.destination.data()); });
 }
 void BM_AddGlowPlaneReference(benchmark::State& state) {
-    RunFrames(state,
-              [](FadeBuffers& b) { fx::AddGlowPlaneReference(30000, b.source.data(), b.destination.data()); });
+    RunFrames(state, [](FadeBuffers& b) { fx::AddGlowPlaneReference(30000, b.source.data(), b.destination.data()); });
 }
 
 const bool kScaleBrightness = benchsupport::RegisterAtEachSimdLevel("BM_ScaleBrightness", BM_ScaleBrightness);

@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "fx/frame.h"
 #include "core/screen.h"
+#include "fx/frame.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <cstring>
 #include <vector>
 
-#include "parts/runtime.h"
+#include "core/screen.h"
 #include "core/system.h"
 #include "core/timeline.h"
 #include "engine3d/engine.h"
 #include "parts/parts.h"
-#include "core/screen.h"
+#include "parts/runtime.h"
 
 namespace {
 

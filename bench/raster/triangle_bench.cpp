@@ -37,7 +37,7 @@ struct TriangleSet {
             raster::TriangleSetup setup{{}, texture.data(), lightMap.data(), target.data()};
             for (raster::SetupVertex& v : setup.vertex) {
                 v = {Fixed(cx + real(-size, size)), Fixed(cy + real(-size, size)), Fixed(real(0, 256)),
-                     Fixed(real(0, 256)), Fixed(real(68, 188)), Fixed(real(68, 188))};
+                     Fixed(real(0, 256)),           Fixed(real(68, 188)),          Fixed(real(68, 188))};
             }
             triangles.push_back(setup);
             pixelsPerPass += CoveredPixels(setup);

@@ -14,8 +14,8 @@ namespace {
 EM_JS(double, SoundClockSeconds, (), { return Module.morvaPage.soundClockSeconds(); });
 
 TimerCallback timerCallback = nullptr;
-int32_t timerRate = 0;   // milli-hertz
-double timerStart = 0;   // seconds on the sound clock
+int32_t timerRate = 0;  // milli-hertz
+double timerStart = 0;  // seconds on the sound clock
 int64_t callsMade = 0;
 
 bool StartSoundClock(TimerCallback callback, int32_t rateMilliHertz) {

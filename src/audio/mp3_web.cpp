@@ -3,7 +3,6 @@
 // this hands its PCM over as the native decoder would, block by block.
 #include <emscripten.h>
 
-
 #include "audio/mp3_decoder.h"
 
 namespace {
@@ -11,7 +10,7 @@ namespace {
 // The page answers these; see soundtrack in web/morva-page.js. The PCM is
 // signed 16-bit stereo, little-endian, the decoder's samples rounded.
 EM_JS(double, WebSoundtrackBytes, (), { return Module.morvaPage.soundtrackBytes(); });
-EM_JS(void, WebSoundtrackCopy, (uint8_t* to, double from, uint32_t bytes),
+EM_JS(void, WebSoundtrackCopy, (uint8_t * to, double from, uint32_t bytes),
       { Module.morvaPage.soundtrackCopy(HEAPU8.subarray(to, to + bytes), from); });
 
 }  // namespace

@@ -52,8 +52,8 @@ void SoundStop() {
 void SoundFatal() {
     core::ReportError(stdout, std::string("\nMIDAS error: ") + SoundErrorMessage(LastSoundError()) + "\n");
     if (!SoundServiceClose()) {
-        core::ReportError(stdout, std::string("\nBIG PANIC! MIDASclose Failed: ") +
-                                      SoundErrorMessage(LastSoundError()) + "\n");
+        core::ReportError(stdout,
+                          std::string("\nBIG PANIC! MIDASclose Failed: ") + SoundErrorMessage(LastSoundError()) + "\n");
     }
     // Closed already: the exit path must not stop it again.
     core::RemoveCleanup(SoundStop);

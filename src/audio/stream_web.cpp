@@ -30,7 +30,7 @@ uint32_t WebStreamQueued() { return WebAudioQueued(); }
 
 }  // namespace
 
-const StreamBackend kWebAudioStream = {InitWebAudio, Nothing, OpenWebStream, WebAudioClose, FeedWebStream,
-                                       WebStreamQueued};
+const StreamBackend kWebAudioStream = {InitWebAudio,  Nothing,       OpenWebStream,
+                                       WebAudioClose, FeedWebStream, WebStreamQueued};
 
 }  // namespace audio

@@ -33,8 +33,8 @@ void LoadArchiveDirectory() {
         std::fclose(file);
         FatalError(kErrorIo, ArchiveName);
     }
-    int32_t count = int32_t(uint32_t(countBytes[0]) | uint32_t(countBytes[1]) << 8 |
-                            uint32_t(countBytes[2]) << 16 | uint32_t(countBytes[3]) << 24);
+    int32_t count = int32_t(uint32_t(countBytes[0]) | uint32_t(countBytes[1]) << 8 | uint32_t(countBytes[2]) << 16 |
+                            uint32_t(countBytes[3]) << 24);
     // count x 19 is taken as an unsigned 32-bit size, as the allocator sees
     // it; a count whose size wraps must not become a small block.
     uint64_t bytes = uint64_t(uint32_t(count)) * kArchiveEntrySize;

@@ -130,9 +130,12 @@ void ClipNearPlane(Fixed16 near) {
             continue;
         }
         if (behindCount == 2) {
-            if (!behindC) Shorten(i, 0, 1, 2);       // a on a->c, then b on b->c
-            else if (!behindB) Shorten(i, 0, 2, 1);  // a on a->b, then c on c->b
-            else Shorten(i, 2, 1, 0);                // c on c->a, then b on b->a
+            if (!behindC)
+                Shorten(i, 0, 1, 2);  // a on a->c, then b on b->c
+            else if (!behindB)
+                Shorten(i, 0, 2, 1);  // a on a->b, then c on c->b
+            else
+                Shorten(i, 2, 1, 0);  // c on c->a, then b on b->a
         } else if (behindCount == 1) {
             Split(i, behindA ? 0 : (behindB ? 1 : 2));
         }

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "engine3d/projection.h"
 #include "core/screen.h"
+#include "engine3d/projection.h"
 
 namespace engine3d {
 
@@ -78,9 +78,15 @@ FaceFiller PrepareFace(int32_t f, Pixel* target, raster::TriangleSetup& setup) {
             setup.texture = tables.bumpTexture;
             setup.lightMap = tables.lightMapBump;
             return FaceFiller::kBump;
-        case kMeshTexture7: setup.texture = tables.texture7; break;
-        case kMeshTiles: setup.texture = tables.tiles; break;
-        case kMeshTexture6: setup.texture = tables.texture6; break;
+        case kMeshTexture7:
+            setup.texture = tables.texture7;
+            break;
+        case kMeshTiles:
+            setup.texture = tables.tiles;
+            break;
+        case kMeshTexture6:
+            setup.texture = tables.texture6;
+            break;
         default:
             // No Mesh has another type; such a face has nothing to be drawn with.
             setup.texture = nullptr;
@@ -102,9 +108,14 @@ void DrawScene(Pixel* target) {
     for (int32_t n = 1; n <= Scene.drawCount; ++n) {
         // Every field is filled again for each face: the fillers reorder the vertices.
         switch (PrepareFace(Scene.drawList[n].face, target, setup)) {
-            case FaceFiller::kLit: raster::FillLitTriangle(setup); break;
-            case FaceFiller::kBump: raster::FillBumpTriangle(setup); break;
-            case FaceFiller::kNone: break;
+            case FaceFiller::kLit:
+                raster::FillLitTriangle(setup);
+                break;
+            case FaceFiller::kBump:
+                raster::FillBumpTriangle(setup);
+                break;
+            case FaceFiller::kNone:
+                break;
         }
     }
 }

@@ -23,10 +23,10 @@ const SceneTables& CurrentSceneTables();
 
 // Called for one Mesh in this order: faces, vertices, mapping, normals, types.
 // A Mesh that would not fit in the Scene ends the program (ErrorCode 6).
-void AddMeshFaces(const Mesh& mesh);     // indices offset by the Scene's vertexCount
+void AddMeshFaces(const Mesh& mesh);  // indices offset by the Scene's vertexCount
 void AddMeshVertices(const Mesh& mesh);
-void AddMeshMapping(const Mesh& mesh);   // at faceCount - lastFaceCount
-void AddMeshNormals(const Mesh& mesh);   // at vertexCount - lastVertexCount
+void AddMeshMapping(const Mesh& mesh);  // at faceCount - lastFaceCount
+void AddMeshNormals(const Mesh& mesh);  // at vertexCount - lastVertexCount
 void SetMeshFaceTypes(const Mesh& mesh);
 
 // Light-map coordinates are the normal's x and y plus 128.0.

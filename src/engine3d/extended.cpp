@@ -92,9 +92,7 @@ Extended AddRounded(const Extended& a, int32_t n) {
     return RoundQuotient(a.negative, part - whole, 1, -shift);
 }
 
-int32_t StoreInt32(Int128 whole) {
-    return whole < INT32_MIN || whole > INT32_MAX ? INT32_MIN : int32_t(whole);
-}
+int32_t StoreInt32(Int128 whole) { return whole < INT32_MIN || whole > INT32_MAX ? INT32_MIN : int32_t(whole); }
 
 int32_t TruncateToInt32(const Extended& a) {
     // A significand with its top bit set and no negative exponent is at least 2^63.

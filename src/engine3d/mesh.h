@@ -16,11 +16,11 @@ constexpr int32_t kMeshTexture6 = 103;  // "texture6.png"
 struct Mesh {
     int32_t faceCount = 0;
     int32_t vertexCount = 0;
-    Vec3* vertices = nullptr;      // Fixed16, object space
-    Face* faces = nullptr;         // indices into this Mesh's own vertices
+    Vec3* vertices = nullptr;  // Fixed16, object space
+    Face* faces = nullptr;     // indices into this Mesh's own vertices
     FaceMapping* mapping = nullptr;
-    Vec3* normals = nullptr;       // one per vertex, components in [-128.0, 128.0)
-    int32_t type = 0;              // kMeshBump .. kMeshTexture6
+    Vec3* normals = nullptr;  // one per vertex, components in [-128.0, 128.0)
+    int32_t type = 0;         // kMeshBump .. kMeshTexture6
 };
 
 // Side files: little-endian signed 32-bit words, no header but the counts.

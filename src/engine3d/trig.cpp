@@ -11,7 +11,7 @@ TrigTableRecord TrigTables;
 
 namespace {
 constexpr double kFullTurn = 6.283185307179586;  // 2 pi as a double
-constexpr double kPerUnit = 0.00006103515625;     // 1 / 16384
+constexpr double kPerUnit = 0.00006103515625;    // 1 / 16384
 constexpr double kFixedScale = 65536.0;
 constexpr int32_t kQuarterTurn = 4096;
 

@@ -2,6 +2,8 @@
 // written once with Highway and run at the best level the CPU has.
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "fx/blit.cpp"
+#include "fx/blit.h"
+
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 #include <hwy/highway.h>
 
@@ -10,7 +12,6 @@
 
 #include "core/pixel_ops-inl.h"
 #include "core/screen.h"
-#include "fx/blit.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace fx {
@@ -72,8 +73,7 @@ HWY_INLINE hn::VFromD<D> AddSamplePair(D d, hn::VFromD<D> out, hn::VFromD<D> a, 
 
 // pairs target pixels from out, each taking samples p, p + du (then p + 2 du
 // and so on), and the position after the last sample.
-uint32_t AddSamplePairsKernel(Pixel* out, size_t pairs, const Pixel* source, uint32_t p, uint32_t du,
-                              uint16_t level) {
+uint32_t AddSamplePairsKernel(Pixel* out, size_t pairs, const Pixel* source, uint32_t p, uint32_t du, uint16_t level) {
     auto step = [&](auto d, size_t i) HWY_ATTR {
         const hn::RebindToSigned<decltype(d)> di;
         // Positions of the first samples of the pixels, then of the second ones.

@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "fx/blit.h"
 #include "core/screen.h"
+#include "fx/blit.h"
 
 namespace fx {
 
@@ -36,16 +36,14 @@ void BlitEachByte(int32_t x, int32_t y, const Image& image, Pixel* target, ByteR
 
 void BlitAddReference(int32_t x, int32_t y, const Image& image, Pixel* target) {
     int32_t level = LevelOf(BlitLevel);
-    BlitEachByte(x, y, image, target, [level](int32_t t, int32_t p) {
-        return uint8_t(std::min(255, t + p * level / 32768));
-    });
+    BlitEachByte(x, y, image, target,
+                 [level](int32_t t, int32_t p) { return uint8_t(std::min(255, t + p * level / 32768)); });
 }
 
 void BlitDarkenReference(int32_t x, int32_t y, const Image& image, Pixel* target) {
     int32_t level = LevelOf(BlitLevel);
-    BlitEachByte(x, y, image, target, [level](int32_t t, int32_t p) {
-        return uint8_t(std::max(0, t - (255 - p) * level / 32768));
-    });
+    BlitEachByte(x, y, image, target,
+                 [level](int32_t t, int32_t p) { return uint8_t(std::max(0, t - (255 - p) * level / 32768)); });
 }
 
 void AddHalfStepSpanReference(int32_t phase) {

@@ -2,11 +2,12 @@
 // and run at the best instruction-set level the CPU has.
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "fx/fade.cpp"
+#include "fx/fade.h"
+
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 #include <hwy/highway.h>
 
 #include "core/pixel_ops-inl.h"
-#include "fx/fade.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace fx {
@@ -19,9 +20,8 @@ using namespace core::HWY_NAMESPACE;  // the per-byte pixel helpers
 template <class Rule>
 HWY_INLINE void ForEachFadeGroup(const Pixel* a, const Pixel* b, Pixel* out, Rule rule) {
     const size_t pixels = size_t(WholeGroupBytes(kFadeGroupBytes)) / 4;
-    auto step = [&](auto d, size_t i) HWY_ATTR {
-        hn::StoreU(rule(d, hn::LoadU(d, a + i), hn::LoadU(d, b + i)), d, out + i);
-    };
+    auto step = [&](auto d, size_t i)
+                    HWY_ATTR { hn::StoreU(rule(d, hn::LoadU(d, a + i), hn::LoadU(d, b + i)), d, out + i); };
     size_t i = Sweep(hn::ScalableTag<uint32_t>(), 0, pixels, step);
     Sweep(hn::CappedTag<uint32_t, 2>(), i, pixels, step);
 }
@@ -47,9 +47,8 @@ void LightenCrossFadeKernel(uint16_t factor, const Pixel* pictureA, const Pixel*
 // Vectors of at most 64 bytes divide the 64-byte group.
 void InvertCopyKernel(const Pixel* source, Pixel* destination) {
     const size_t pixels = size_t(WholeGroupBytes(kInvertGroupBytes)) / 4;
-    Sweep(hn::ScalableTag<uint32_t>(), 0, pixels, [&](auto d, size_t i) HWY_ATTR {
-        hn::StoreU(hn::Not(hn::LoadU(d, source + i)), d, destination + i);
-    });
+    Sweep(hn::ScalableTag<uint32_t>(), 0, pixels,
+          [&](auto d, size_t i) HWY_ATTR { hn::StoreU(hn::Not(hn::LoadU(d, source + i)), d, destination + i); });
 }
 
 // g = plane - level as a wrapping 32-bit difference, clamped to 0..255, times

@@ -2,8 +2,8 @@
 #pragma once
 #include <cstdint>
 
-#include "core/types.h"
 #include "core/screen.h"
+#include "core/types.h"
 
 namespace fx {
 
@@ -44,8 +44,7 @@ constexpr int32_t kGlowPlaneOffset = 640 * 480 * 4;
 // The same operations byte by byte, written straight from the rules (fade_reference.cpp).
 void ScaleBrightnessReference(int32_t level, const Pixel* source, Pixel* destination);
 void FadeToWhiteReference(int32_t level, const Pixel* source, Pixel* destination);
-void LightenCrossFadeReference(int32_t level, const Pixel* pictureA, const Pixel* pictureB,
-                               Pixel* destination);
+void LightenCrossFadeReference(int32_t level, const Pixel* pictureA, const Pixel* pictureB, Pixel* destination);
 void InvertCopyReference(const Pixel* source, Pixel* destination);
 void AddGlowPlaneReference(int32_t level, const Pixel* source, Pixel* destination);
 

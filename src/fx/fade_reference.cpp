@@ -1,8 +1,8 @@
 // Whole-frame fades, cross-fades, inversion and glow, byte by byte: the plain rules the SSE2 kernels must match.
 #include <cstring>
 
-#include "fx/fade.h"
 #include "core/screen.h"
+#include "fx/fade.h"
 
 namespace fx {
 
@@ -45,8 +45,7 @@ void FadeToWhiteReference(int32_t level, const Pixel* source, Pixel* destination
     }
 }
 
-void LightenCrossFadeReference(int32_t level, const Pixel* pictureA, const Pixel* pictureB,
-                               Pixel* destination) {
+void LightenCrossFadeReference(int32_t level, const Pixel* pictureA, const Pixel* pictureB, Pixel* destination) {
     const uint8_t* a = Bytes(pictureA);
     const uint8_t* b = Bytes(pictureB);
     uint8_t* out = Bytes(destination);

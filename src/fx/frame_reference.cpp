@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "fx/frame.h"
 #include "core/screen.h"
+#include "fx/frame.h"
 
 namespace fx {
 

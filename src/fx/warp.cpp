@@ -2,6 +2,8 @@
 // at the best level the CPU has; stamps are clipped to the field.
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "fx/warp.cpp"
+#include "fx/warp.h"
+
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 #include <hwy/highway.h>
 
@@ -10,7 +12,6 @@
 
 #include "core/pixel_ops-inl.h"
 #include "core/screen.h"
-#include "fx/warp.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace fx {
@@ -31,9 +32,8 @@ void StampHeightKernel(int32_t x, int32_t y, const int32_t* stamp, int32_t* fiel
     for (int64_t row = top; row < bottom; ++row) {
         int32_t* to = reinterpret_cast<int32_t*>(rowStart);
         // Wrapping 32-bit additions.
-        auto step = [&](auto d, size_t i) HWY_ATTR {
-            hn::StoreU(hn::Add(hn::LoadU(d, to + i), hn::LoadU(d, from + i)), d, to + i);
-        };
+        auto step = [&](auto d, size_t i)
+                        HWY_ATTR { hn::StoreU(hn::Add(hn::LoadU(d, to + i), hn::LoadU(d, from + i)), d, to + i); };
         size_t i = Sweep(hn::ScalableTag<int32_t>(), 0, width, step);
         Sweep(hn::CappedTag<int32_t, 1>(), i, width, step);
         from += kStampSize;

@@ -12,8 +12,8 @@ void StampHeightReference(int32_t x, int32_t y, const int32_t* stamp, int32_t* f
         for (int32_t k = 0; k < kStampSize; ++k) {
             int64_t column = int64_t(x) + k, row = int64_t(y) + m;
             if (column < 0 || row < 0 || column >= screen.width || row >= screen.height) continue;
-            int32_t* value = reinterpret_cast<int32_t*>(reinterpret_cast<uint8_t*>(field) +
-                                                        ptrdiff_t(row) * screen.pitch) + column;
+            int32_t* value =
+                reinterpret_cast<int32_t*>(reinterpret_cast<uint8_t*>(field) + ptrdiff_t(row) * screen.pitch) + column;
             *value = int32_t(uint32_t(*value) + uint32_t(stamp[m * kStampSize + k]));
         }
     }

@@ -7,8 +7,8 @@
 
 #include "core/archive.h"
 #include "core/errors.h"
-#include "core/system.h"
 #include "core/screen.h"
+#include "core/system.h"
 #include "image/png_decode.h"
 
 namespace image {

@@ -19,12 +19,14 @@ namespace image {
 namespace {
 
 constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-constexpr uint32_t kLargestChunk = 0x7FFFFFFF;   // PNG lengths are 31-bit
-constexpr uint32_t kLargestSide = 1000000;       // libpng's default user limit
+constexpr uint32_t kLargestChunk = 0x7FFFFFFF;  // PNG lengths are 31-bit
+constexpr uint32_t kLargestSide = 1000000;      // libpng's default user limit
 constexpr size_t kReadPiece = 65536;
 constexpr int kColourGrey = 0, kColourRgb = 2, kColourPalette = 3, kColourGreyAlpha = 4;
 
-uint32_t BigEndian32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+uint32_t BigEndian32(const uint8_t* p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
 
 // CRC-32 of PNG chunks (polynomial 0xEDB88320), table built on first use.
 uint32_t Crc32(const uint8_t* data, size_t length) {
@@ -68,11 +70,16 @@ bool ReadExactly(std::FILE* file, size_t count, std::vector<uint8_t>& to) {
 // Bytes per pixel libpng's expand transform would give.
 int ExpandedChannels(int colourType, bool transparency) {
     switch (colourType) {
-        case kColourGrey: return transparency ? 2 : 1;
-        case kColourRgb: return transparency ? 4 : 3;
-        case kColourPalette: return transparency ? 4 : 3;
-        case kColourGreyAlpha: return 2;
-        default: return 4;
+        case kColourGrey:
+            return transparency ? 2 : 1;
+        case kColourRgb:
+            return transparency ? 4 : 3;
+        case kColourPalette:
+            return transparency ? 4 : 3;
+        case kColourGreyAlpha:
+            return 2;
+        default:
+            return 4;
     }
 }
 

@@ -2,9 +2,9 @@
 #include "parts/credits.h"
 
 #include "core/random.h"
+#include "core/screen.h"
 #include "core/timeline.h"
 #include "fx/blit.h"
-#include "core/screen.h"
 
 namespace parts {
 

@@ -35,7 +35,6 @@ void ZoomCaptionSize(int32_t w, int32_t h, int32_t level, int32_t* width, int32_
 // Centre (x, y) in half-pixels; the caption grows by up to a fifth as BlitLevel falls.
 void DrawZoomCaption(int32_t x, int32_t y, const Image& caption, Pixel* destination);
 // Top-left corner and size in half-pixels; each pixel gets up to 2 x 2 samples.
-void DrawHalfPixelSprite(int32_t x, int32_t y, int32_t width, int32_t height, const Image& picture,
-                         Pixel* destination);
+void DrawHalfPixelSprite(int32_t x, int32_t y, int32_t width, int32_t height, const Image& picture, Pixel* destination);
 
 }  // namespace parts

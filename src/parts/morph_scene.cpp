@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "core/errors.h"
+#include "core/screen.h"
 #include "core/system.h"
 #include "core/timeline.h"
 #include "engine3d/engine.h"
@@ -13,7 +14,6 @@
 #include "fx/fade.h"
 #include "fx/frame.h"
 #include "image/png.h"
-#include "core/screen.h"
 
 namespace parts {
 
@@ -29,9 +29,9 @@ using engine3d::Mesh;
 constexpr Fixed16 kNearZ = 8 * kFixedOne;
 constexpr uint32_t kSmallTextureBytes = 256 * 256 * 4;
 
-Mesh Crystals;      // "tq3dl1", type 101, pass 2
-Mesh Tiles;         // "tq3dl2", type 102, pass 2
-Mesh Sculpture;     // "tq3dk", type 103, pass 1
+Mesh Crystals;   // "tq3dl1", type 101, pass 2
+Mesh Tiles;      // "tq3dl2", type 102, pass 2
+Mesh Sculpture;  // "tq3dk", type 103, pass 1
 engine3d::CameraPath Camera;
 Image Flash;
 
@@ -119,7 +119,8 @@ void StepMorph() {
 }
 
 void LoadMorphSceneAssets() {
-    for (int i = 0; i < kKeyframeCount; ++i) engine3d::LoadMeshShape(kKeyframeNames[i], MorphKeyframes[i], engine3d::kMeshBump);
+    for (int i = 0; i < kKeyframeCount; ++i)
+        engine3d::LoadMeshShape(kKeyframeNames[i], MorphKeyframes[i], engine3d::kMeshBump);
     for (int i = 0; i < kKeyframeCount; ++i) {
         engine3d::LoadMeshShape(kKeyframeNames[(i + 1) % kKeyframeCount], MorphDeltas[i], engine3d::kMeshBump);
     }

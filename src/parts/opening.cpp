@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/random.h"
+#include "core/screen.h"
 #include "core/system.h"
 #include "core/timeline.h"
 #include "engine3d/trig.h"
@@ -17,7 +18,6 @@
 #include "image/png.h"
 #include "parts/credits.h"
 #include "parts/picture_checks.h"
-#include "core/screen.h"
 
 namespace parts {
 
@@ -222,15 +222,21 @@ void LoadOpeningAssets() {
     BuildGlowPlane(glow);
 
     Image* titled[] = {&Title,
-                       &CreditGroups[0].caption, &CreditGroups[0].layers[0], &CreditGroups[0].layers[1],
+                       &CreditGroups[0].caption,
+                       &CreditGroups[0].layers[0],
+                       &CreditGroups[0].layers[1],
                        &CreditGroups[0].layers[2],
-                       &CreditGroups[1].caption, &CreditGroups[1].layers[0], &CreditGroups[1].layers[1],
+                       &CreditGroups[1].caption,
+                       &CreditGroups[1].layers[0],
+                       &CreditGroups[1].layers[1],
                        &CreditGroups[1].layers[2],
-                       &CreditGroups[2].caption, &CreditGroups[2].layers[0], &CreditGroups[2].layers[1],
+                       &CreditGroups[2].caption,
+                       &CreditGroups[2].layers[0],
+                       &CreditGroups[2].layers[1],
                        &CreditGroups[2].layers[2]};
-    const char* names[] = {"napis1.png",  "code.png",     "xywad1.png", "xywad2.png", "xywad3.png",
-                           "graphics.png", "xywap1.png",  "xywap2.png", "xywap3.png", "music.png",
-                           "xywat1.png",   "xywat2.png",  "xywat3.png"};
+    const char* names[] = {"napis1.png",   "code.png",   "xywad1.png", "xywad2.png", "xywad3.png",
+                           "graphics.png", "xywap1.png", "xywap2.png", "xywap3.png", "music.png",
+                           "xywat1.png",   "xywat2.png", "xywat3.png"};
     for (size_t i = 0; i < sizeof names / sizeof names[0]; ++i) image::LoadImage(names[i], titled[i]);
 
     WarpTexture = static_cast<Pixel*>(core::AllocChecked(kWarpTextureWidth * kWarpTextureHeight * 4));

@@ -20,9 +20,9 @@ struct OpeningState {
 extern OpeningState Opening;
 
 // The tables built at load time.
-extern int32_t* WarpHeight;     // 640 x 480 heights
-extern Pixel* WarpTexture;      // 1024 x 512 texels
-extern int32_t* RippleStamp;    // 256 x 256 radial wave
+extern int32_t* WarpHeight;   // 640 x 480 heights
+extern Pixel* WarpTexture;    // 1024 x 512 texels
+extern int32_t* RippleStamp;  // 256 x 256 radial wave
 
 // Makes the ripple stamps due at tick t, catching up in steps of 4 ticks.
 void StampRipples(int32_t t);

@@ -4,8 +4,8 @@
 #include <cstdlib>
 
 #include "core/errors.h"
-#include "image/png.h"
 #include "core/screen.h"
+#include "image/png.h"
 
 namespace parts {
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/random.h"
+#include "core/screen.h"
 #include "core/system.h"
 #include "core/timeline.h"
 #include "fx/blit.h"
@@ -11,7 +12,6 @@
 #include "fx/frame.h"
 #include "image/png.h"
 #include "parts/picture_checks.h"
-#include "core/screen.h"
 
 namespace parts {
 
@@ -29,7 +29,9 @@ Image Full[kVariants];          // third scene
 Pixel* ThanksBackground = nullptr;
 
 // Jitter in pixels from a random value: -spread..spread (spread only for 32767).
-int32_t Jitter(uint32_t spread) { return int32_t((2 * spread * uint32_t(core::NextRandom())) / 32767u) - int32_t(spread); }
+int32_t Jitter(uint32_t spread) {
+    return int32_t((2 * spread * uint32_t(core::NextRandom())) / 32767u) - int32_t(spread);
+}
 
 void DrawCentred(const Image& picture, int32_t x, int32_t y) {
     fx::BlitAdd(x - picture.width / 2, y - picture.height / 2, picture, core::BackBuffer);

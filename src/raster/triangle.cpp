@@ -3,6 +3,8 @@
 // written once with Highway and run at the best level the CPU has.
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "raster/triangle.cpp"
+#include "raster/triangle.h"
+
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 #include <hwy/highway.h>
 
@@ -13,7 +15,6 @@
 #include "core/screen.h"
 #include "raster/fixed16_ops.h"
 #include "raster/texture_layout.h"
-#include "raster/triangle.h"
 
 #ifndef MORVA_RASTER_SPAN_SOURCE_
 #define MORVA_RASTER_SPAN_SOURCE_
@@ -59,7 +60,7 @@ HWY_INLINE void DrawSpan(const SpanSource& source, Pixel* out, size_t count, con
         uint32_t light = indexPair >> 16;
         if constexpr (kBump) light = (light + source.slopes[texel]) & 0xFFFF;
         const auto colour = core::HWY_NAMESPACE::SaturatedAddBytes(d, hn::Set(d, source.texture[texel]),
-                                                                  hn::Set(d, source.lightAdd[light]));
+                                                                   hn::Set(d, source.lightAdd[light]));
         out[j] = hn::GetLane(core::HWY_NAMESPACE::SaturatedSubBytes(d, colour, hn::Set(d, source.lightSub[light])));
     };
 #if HWY_TARGET == HWY_SCALAR
@@ -213,8 +214,8 @@ bool WalkRows(Walk& walk, int32_t& row, int32_t count, const SpanRule& span) {
         }
         const int32_t last = right > width - 1 ? width - 1 : right;
         if (last < first) continue;
-        Pixel* line = reinterpret_cast<Pixel*>(reinterpret_cast<uint8_t*>(span.target) +
-                                               int64_t(row) * core::ScreenConfig.pitch);
+        Pixel* line =
+            reinterpret_cast<Pixel*>(reinterpret_cast<uint8_t*>(span.target) + int64_t(row) * core::ScreenConfig.pitch);
         span.rule(line + first, last - first + 1, values, walk.gradient);
     }
     return true;
@@ -302,8 +303,8 @@ void FillLitTriangle(TriangleSetup& setup) {
 }
 
 void FillBumpTriangle(TriangleSetup& setup) {
-    const BumpSpan rule{{setup.texture, raster::BumpSlopes(setup.texture), setup.lightMap,
-                         setup.lightMap + raster::kLightPlaneWords}};
+    const BumpSpan rule{
+        {setup.texture, raster::BumpSlopes(setup.texture), setup.lightMap, setup.lightMap + raster::kLightPlaneWords}};
     FillTriangle(setup, rule);
 }
 

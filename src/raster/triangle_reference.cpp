@@ -2,10 +2,10 @@
 // fillers must give the same bytes.
 #include <utility>
 
-#include "raster/texture_layout.h"
-#include "raster/fixed16_ops.h"
-#include "raster/triangle.h"
 #include "core/screen.h"
+#include "raster/fixed16_ops.h"
+#include "raster/texture_layout.h"
+#include "raster/triangle.h"
 
 namespace raster {
 
@@ -54,9 +54,7 @@ Pixel AddThenSubtractSaturated(Pixel texel, Pixel add, Pixel sub) {
     return colour;
 }
 
-int32_t IndexOf(Fixed16 column, Fixed16 row) {
-    return (FixedFloor(row) & 0xFF) * 256 + (FixedFloor(column) & 0xFF);
-}
+int32_t IndexOf(Fixed16 column, Fixed16 row) { return (FixedFloor(row) & 0xFF) * 256 + (FixedFloor(column) & 0xFF); }
 
 Pixel PixelColour(const TriangleSetup& setup, bool bump, const Values& a) {
     const int32_t ti = IndexOf(a[0], a[1]);
@@ -83,8 +81,8 @@ void DrawSpan(const TriangleSetup& setup, bool bump, int32_t row, Fixed16 xl, Fi
     }
     const int32_t last = right > width - 1 ? width - 1 : right;
     if (last - first + 1 <= 0) return;
-    Pixel* line = reinterpret_cast<Pixel*>(reinterpret_cast<uint8_t*>(setup.target) +
-                                           int64_t(row) * core::ScreenConfig.pitch);
+    Pixel* line =
+        reinterpret_cast<Pixel*>(reinterpret_cast<uint8_t*>(setup.target) + int64_t(row) * core::ScreenConfig.pitch);
     for (int32_t x = first; x <= last; ++x) {
         for (int i = 0; i < kValues; ++i) span[i] = WrapAdd(span[i], gradient[i]);
         line[x] = PixelColour(setup, bump, span);

@@ -60,8 +60,8 @@ TEST(FramePump, ThresholdsAreStrict) {
         bool drain;  // DrainOutput after the feed, instead of counting PlayBlock's steps
         int steps;
     } cases[] = {
-        {16384, false, 0}, {20000, false, 0}, {20004, false, 1}, {20008, false, 2}, {36384, false, 4096},
-        {128, true, 0},    {132, true, 1},    {1000, true, 218},
+        {16384, false, 0},    {20000, false, 0}, {20004, false, 1}, {20008, false, 2},
+        {36384, false, 4096}, {128, true, 0},    {132, true, 1},    {1000, true, 218},
     };
     std::vector<uint8_t> silence(36384);
     for (const Case& c : cases) {
@@ -136,10 +136,8 @@ TEST(PlaySoundtrack, HandsOverFullBlocksThenTheRest) {
         uint32_t decodedBytes;  // 1152 samples a frame, 4 bytes a sample frame
     } cases[] = {
         {"shorter than one block", FirstFrames(toolkit::EncodeMp3(Tone(44100, 2), 2, 44100, 128), 3), 3 * 1152 * 4},
-        {"exactly nine blocks", FirstFrames(toolkit::EncodeMp3(Tone(88200, 2), 2, 44100, 128), 32),
-         32 * 1152 * 4},
-        {"a partial last block", FirstFrames(toolkit::EncodeMp3(Tone(88200, 2), 2, 44100, 128), 40),
-         40 * 1152 * 4},
+        {"exactly nine blocks", FirstFrames(toolkit::EncodeMp3(Tone(88200, 2), 2, 44100, 128), 32), 32 * 1152 * 4},
+        {"a partial last block", FirstFrames(toolkit::EncodeMp3(Tone(88200, 2), 2, 44100, 128), 40), 40 * 1152 * 4},
     };
     for (const Case& c : cases) {
         toolkit::WriteFile(folder / "track.mp3", c.mp3);

@@ -36,11 +36,11 @@ void PrintStart(FILE* file, int count) {
 TEST(Archive, MembersResolveByExactNameFirstEntryFirstPlainFileFirst) {
     TempFolder folder;
     toolkit::WriteFile(folder / "morva.dat", toolkit::PackArchive({
-                                                  {"flat1.png", Bytes("member-flat")},
-                                                  {"twice.onv", Bytes("first-twice")},
-                                                  {"twice.onv", Bytes("secnd-twice")},
-                                                  {"plain.asc", Bytes("member-plain")},
-                                              }));
+                                                 {"flat1.png", Bytes("member-flat")},
+                                                 {"twice.onv", Bytes("first-twice")},
+                                                 {"twice.onv", Bytes("secnd-twice")},
+                                                 {"plain.asc", Bytes("member-plain")},
+                                             }));
     toolkit::WriteFile(folder / "plain.asc", Bytes("loose-plain!"));
     struct Case {
         const char* name;
@@ -62,7 +62,8 @@ TEST(Archive, MembersResolveByExactNameFirstEntryFirstPlainFileFirst) {
 
 TEST(Archive, TwoHandlesOfOneMemberReadIndependently) {
     TempFolder folder;
-    toolkit::WriteFile(folder / "morva.dat", toolkit::PackArchive({{"a.onf", Bytes("xx")}, {"b.onf", Bytes("0123456789")}}));
+    toolkit::WriteFile(folder / "morva.dat",
+                       toolkit::PackArchive({{"a.onf", Bytes("xx")}, {"b.onf", Bytes("0123456789")}}));
     auto result = RunInChild([&] {
         StartIn(folder.path());
         FILE* first = core::OpenArchiveMember("b.onf");
@@ -85,12 +86,10 @@ TEST(Archive, FailuresNameTheFile) {
         {"no archive", {}, nullptr, "I/O error. (morva.dat)\n"},
         {"a name in another case", toolkit::PackArchive({{"Flat1.png", Bytes("x")}}), "flat1.png",
          "I/O error. (flat1.png)\n"},
-        {"an unknown name", toolkit::PackArchive({{"flat1.png", Bytes("x")}}), "flat2.png",
-         "I/O error. (flat2.png)\n"},
+        {"an unknown name", toolkit::PackArchive({{"flat1.png", Bytes("x")}}), "flat2.png", "I/O error. (flat2.png)\n"},
         {"count 0", {0, 0, 0, 0}, nullptr, "Internal memory allocation error.\n"},
         {"a negative count", {0xFF, 0xFF, 0xFF, 0xFF}, nullptr, "Internal memory allocation error.\n"},
-        {"a count whose size passes 32 bits", {0x00, 0x00, 0x00, 0x10}, nullptr,
-         "Internal memory allocation error.\n"},
+        {"a count whose size passes 32 bits", {0x00, 0x00, 0x00, 0x10}, nullptr, "Internal memory allocation error.\n"},
         {"a short count", {1, 0}, nullptr, "I/O error. (morva.dat)\n"},
         {"a short directory", {2, 0, 0, 0, 'a', 0, 0}, nullptr, "I/O error. (morva.dat)\n"},
     };

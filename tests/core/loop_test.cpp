@@ -3,23 +3,23 @@
 #include <unistd.h>
 
 #include <csignal>
-#include <filesystem>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "common/archive_pack.h"
 #include "core/archive.h"
-#include "show/loop.h"
-#include "show/platform.h"
-#include "engine3d/engine.h"
-#include "parts/runtime.h"
+#include "core/screen.h"
 #include "core/system.h"
 #include "core/timeline.h"
+#include "engine3d/engine.h"
+#include "parts/runtime.h"
+#include "show/loop.h"
+#include "show/platform.h"
+#include "support/subprocess.h"
 #include "video/display.h"
 #include "video/keyboard.h"
-#include "core/screen.h"
-#include "support/subprocess.h"
 
 namespace {
 
@@ -87,9 +87,7 @@ TEST(PartSequence, HandsOverWithTheLeftoverTicks) {
         {7143, 1, 7143},  // not above its length
         {7148, 2, 5},     // above: hand over, the rest stays
         {5, 2, 0},        // part 2 starts at 0 all the same
-        {4816, 3, 1},
-        {1, 3, 0},
-        {2913, 4, 3},
+        {4816, 3, 1},    {1, 3, 0}, {2913, 4, 3},
     };
     auto result = RunInChild([&] {
         ShowIn(folder.path());

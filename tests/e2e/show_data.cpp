@@ -4,7 +4,6 @@
 #include <png.h>
 
 #include <csetjmp>
-
 #include <cstdio>
 #include <cstring>
 #include <fstream>

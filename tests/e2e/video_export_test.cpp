@@ -1,4 +1,5 @@
-// morva-render --video: a short stretch of the show encoded through ffmpeg, checked with ffprobe; its failures leave no file behind.
+// morva-render --video: a short stretch of the show encoded through ffmpeg, checked with ffprobe; its failures leave no
+// file behind.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -44,9 +45,9 @@ std::map<std::string, std::string> Probe(const std::string& file, const std::str
 
 // The video's sound as 44100 Hz 16-bit samples of its left channel.
 std::vector<int16_t> DecodeSound(const std::string& file) {
-    auto result = RunProgram({"/usr/bin/ffmpeg", "-v", "error", "-i", file, "-map", "0:a:0", "-f", "s16le", "-ac",
-                              "2", "-ar", "44100", "-"},
-                             "/");
+    auto result = RunProgram(
+        {"/usr/bin/ffmpeg", "-v", "error", "-i", file, "-map", "0:a:0", "-f", "s16le", "-ac", "2", "-ar", "44100", "-"},
+        "/");
     std::vector<int16_t> left;
     for (size_t i = 0; i + 4 <= result.out.size(); i += 4) {
         left.push_back(int16_t(uint8_t(result.out[i]) | uint8_t(result.out[i + 1]) << 8));
@@ -91,8 +92,8 @@ TEST(VideoExport, ShortStretchHasItsDurationSizeAndSound) {
         EXPECT_NEAR(duration, double(c.frames) / c.fps, 0.05) << c.name;
         if (&c == &cases[0]) {
             // The same data and options give the same bytes.
-            auto again = RunProgram({e2e::kRender, "--fps", std::to_string(c.fps), "--limit",
-                                     std::to_string(c.frames), "--quiet", "--video", out / "again.mp4"},
+            auto again = RunProgram({e2e::kRender, "--fps", std::to_string(c.fps), "--limit", std::to_string(c.frames),
+                                     "--quiet", "--video", out / "again.mp4"},
                                     e2e::kDataDir);
             ASSERT_EQ(again.status, 0) << again.err;
             EXPECT_TRUE(testsupport::ReadText(file) == testsupport::ReadText(out / "again.mp4"));
@@ -115,8 +116,8 @@ TEST(VideoExport, SoundPlaysAtTheTimeTheShowPlayedIt) {
         pcm[2 * i] = pcm[2 * i + 1] = value;
     }
     toolkit::WriteFile(data / "morva.mp3", toolkit::EncodeMp3(pcm, 2, 44100, 192));
-    auto result = RunProgram({e2e::kRender, "--fps", "25", "--limit", "45", "--quiet", "--video", out / "s.mp4"},
-                             data.path());
+    auto result =
+        RunProgram({e2e::kRender, "--fps", "25", "--limit", "45", "--quiet", "--video", out / "s.mp4"}, data.path());
     ASSERT_EQ(result.status, 0) << result.err;
     std::vector<int16_t> video = DecodeSound(out / "s.mp4");
     std::vector<int16_t> original = DecodeSound(data / "morva.mp3");
@@ -196,15 +197,14 @@ TEST(VideoExport, SignalsRemoveThePartialVideoAndSaySo) {
     if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg missing";
     for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
         TempFolder out, temporary, outputs;
-        auto render = testsupport::StartProgram(
-            {e2e::kRender, "--quiet", "--video", out / "v.mp4", "--log", out / "log.csv"}, e2e::kDataDir,
-            {{"TMPDIR", temporary.path()}}, outputs);
+        auto render =
+            testsupport::StartProgram({e2e::kRender, "--quiet", "--video", out / "v.mp4", "--log", out / "log.csv"},
+                                      e2e::kDataDir, {{"TMPDIR", temporary.path()}}, outputs);
         EXPECT_TRUE(WaitForEncoding(temporary.path())) << signalNumber;
         kill(render.pid, signalNumber);
         auto result = testsupport::WaitProgram(render);
         EXPECT_EQ(result.status, 128 + signalNumber) << result.err;
-        EXPECT_NE(result.err.find("interrupted; nothing was written to " + out / "v.mp4" + " or " +
-                                  out / "log.csv"),
+        EXPECT_NE(result.err.find("interrupted; nothing was written to " + out / "v.mp4" + " or " + out / "log.csv"),
                   std::string::npos)
             << signalNumber << ": " << result.err;
         EXPECT_TRUE(FolderNames(out.path()).empty()) << signalNumber;
@@ -219,9 +219,8 @@ TEST(VideoExport, IgnoredHangUpAndInterruptStayIgnored) {
     for (auto [name, signalNumber] : {std::pair{"HUP", SIGHUP}, {"INT", SIGINT}}) {
         TempFolder out, outputs;
         auto render = testsupport::StartProgram(
-            testsupport::ThroughShell(std::string("trap '' ") + name,
-                                      {e2e::kRender, "--quiet", "--fps", "25", "--limit", "50", "--video",
-                                       out / "v.mp4"}),
+            testsupport::ThroughShell(std::string("trap '' ") + name, {e2e::kRender, "--quiet", "--fps", "25",
+                                                                       "--limit", "50", "--video", out / "v.mp4"}),
             e2e::kDataDir, {}, outputs);
         auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (!CatchesSigterm(render.pid) && std::chrono::steady_clock::now() < giveUp) {
@@ -255,8 +254,8 @@ TEST(VideoExport, LongestNameIsWritten) {
     TempFolder out;
     std::string name = std::string(251, 'v') + ".mp4";
     toolkit::WriteFile(out / name, std::vector<uint8_t>{'o', 'l', 'd'});
-    auto result = RunProgram({e2e::kRender, "--quiet", "--fps", "25", "--limit", "5", "--video", out / name},
-                             e2e::kDataDir);
+    auto result =
+        RunProgram({e2e::kRender, "--quiet", "--fps", "25", "--limit", "5", "--video", out / name}, e2e::kDataDir);
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(FolderNames(out.path()), std::vector<std::string>{name});
     EXPECT_EQ(Probe(out / name, "v", "stream=nb_read_packets")["nb_read_packets"], "5");
@@ -286,10 +285,10 @@ TEST(VideoExport, FullTemporaryFolderSaysWhy) {
     auto probe = RunProgram({"/usr/bin/unshare", "--mount", "--propagation", "private", "/bin/true"}, "/");
     if (probe.status != 0) GTEST_SKIP() << "no private mounts here: " << probe.err;
     std::string setup = "mount -t tmpfs -o size=600k tmpfs " + temporary.path();
-    auto result = RunProgram({"/usr/bin/unshare", "--mount", "--propagation", "private", "/bin/sh", "-c",
-                              setup + " && exec \"$0\" \"$@\"", e2e::kRender, "--quiet", "--fps", "100", "--limit",
-                              "300", "--video", out / "v.mp4"},
-                             e2e::kDataDir, {{"TMPDIR", temporary.path()}});
+    auto result = RunProgram(
+        {"/usr/bin/unshare", "--mount", "--propagation", "private", "/bin/sh", "-c", setup + " && exec \"$0\" \"$@\"",
+         e2e::kRender, "--quiet", "--fps", "100", "--limit", "300", "--video", out / "v.mp4"},
+        e2e::kDataDir, {{"TMPDIR", temporary.path()}});
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.err.find("No space left on device"), std::string::npos) << result.err;
     EXPECT_TRUE(FolderNames(out.path()).empty());

@@ -1,4 +1,5 @@
-// The whole show on the built data, rendered once at 100 frames a second: the parts' order and lengths, and frames checked against their timelines.
+// The whole show on the built data, rendered once at 100 frames a second: the parts' order and lengths, and frames
+// checked against their timelines.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -155,9 +156,9 @@ void CheckOpening() {
     };
     for (const Case& c : cases) {
         RgbImage frame = FrameImage(1, c.tick);
-        EXPECT_EQ(frame.rgb == c.expected->rgb, true) << "tick " << c.tick << ": " << c.what << "; "
-                                                       << ShareDiffering(frame, *c.expected, 0) * 100
-                                                       << "% of pixels differ";
+        EXPECT_EQ(frame.rgb == c.expected->rgb, true)
+            << "tick " << c.tick << ": " << c.what << "; " << ShareDiffering(frame, *c.expected, 0) * 100
+            << "% of pixels differ";
     }
     // The closing fade to white over the rippling background.
     EXPECT_TRUE(AllChannelsIn(FrameImage(1, 7000), 254, 255));

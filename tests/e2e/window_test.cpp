@@ -27,9 +27,9 @@ public:
     VirtualDisplay() {
         int ends[2];
         if (pipe(ends) != 0) return;
-        server_ = testsupport::StartProgram({"/usr/bin/Xvfb", "-displayfd", std::to_string(ends[1]), "-screen", "0",
-                                             "800x600x24", "-nolisten", "tcp"},
-                                            "/", {}, outputs_);
+        server_ = testsupport::StartProgram(
+            {"/usr/bin/Xvfb", "-displayfd", std::to_string(ends[1]), "-screen", "0", "800x600x24", "-nolisten", "tcp"},
+            "/", {}, outputs_);
         close(ends[1]);
         std::string number;
         pollfd wait{ends[0], POLLIN, 0};
@@ -54,9 +54,8 @@ private:
 
 // The window's pixels as RGB, through ffmpeg's X11 capture.
 std::string Screenshot(const std::string& window, const Environment& environment) {
-    auto shot = RunProgram({"/usr/bin/ffmpeg", "-v", "error", "-f", "x11grab", "-draw_mouse", "0", "-window_id",
-                            window, "-i", environment[0].second, "-frames:v", "1", "-f", "rawvideo", "-pix_fmt",
-                            "rgb24", "-"},
+    auto shot = RunProgram({"/usr/bin/ffmpeg", "-v", "error", "-f", "x11grab", "-draw_mouse", "0", "-window_id", window,
+                            "-i", environment[0].second, "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"},
                            "/", environment);
     return shot.out;
 }

@@ -24,7 +24,9 @@ TEST_F(EngineTest, RotationsTurnQuarterTurnsExactly) {
         // A pair shorter than 1.0 scales as it turns.
         {"z, half pair", [](Vec3* v) { RotateArrayZ(0, 32768, v, 1); }, {Fx(3.0), Fx(-4.0), 1}, {Fx(1.5), Fx(-2.0), 1}},
         // Both new values come from the old ones.
-        {"z, both from old", [](Vec3* v) { RotateArrayZ(65536, 65536, v, 1); }, {Fx(1.0), Fx(2.0), 0},
+        {"z, both from old",
+         [](Vec3* v) { RotateArrayZ(65536, 65536, v, 1); },
+         {Fx(1.0), Fx(2.0), 0},
          {Fx(-1.0), Fx(3.0), 0}},
     };
     for (const Case& c : cases) {
@@ -54,8 +56,8 @@ TEST(OrientTowards, TellingDirections) {
     } cases[] = {
         {{0, 0, Fx(100.0)}, 0, 65536, 0, 65536},
         {{Fx(100.0), 0, Fx(100.0)}, -46340, 46340, 0, 65534},  // turned z not renormalised
-        {{0, Fx(-3.0), Fx(4.0)}, 0, 52428, 39321, 41942},  // 3-4-5: turned z 3.2, divided by 5.0
-        {{0, 0, 0}, 0, 65536, 0, 65536},                   // no direction: no rotation
+        {{0, Fx(-3.0), Fx(4.0)}, 0, 52428, 39321, 41942},      // 3-4-5: turned z 3.2, divided by 5.0
+        {{0, 0, 0}, 0, 65536, 0, 65536},                       // no direction: no rotation
     };
     for (const Case& c : cases) {
         ViewOrientation view{c.direction, 1, 1, 1, 1};
@@ -71,7 +73,7 @@ TEST(StepCameraPath, VisitsPointsAndMidpointsAndCloses) {
     const Vec3 points[] = {{0, 0, 0}, {100, 0, 0}, {100, 200, 0}, {0, 200, -7}};
     CameraPath path{{}, 0, 0, 2, 4, points};
     const Vec3 expected[] = {
-        {0, 0, 0}, {50, 0, 0},  {100, 0, 0}, {100, 100, 0}, {100, 200, 0},
+        {0, 0, 0},     {50, 0, 0},   {100, 0, 0},  {100, 100, 0}, {100, 200, 0},
         {50, 200, -3}, {0, 200, -7}, {0, 100, -4}, {0, 0, 0},
     };
     for (const Vec3& e : expected) {

@@ -207,7 +207,7 @@ TEST_F(EngineTest, ClippingPastTheSceneCapacityIsFatal) {
 
     PutTriangle({true, false, false}, 101);
     for (int32_t f = 1; f < kSceneFaceCapacity; ++f) Scene.faces[f] = {1, 2, 1};  // in front
-    Scene.faceCount = kSceneFaceCapacity;  // no room for the split's second face
+    Scene.faceCount = kSceneFaceCapacity;                                         // no room for the split's second face
     EXPECT_EQ(FatalOutcome([] { ClipNearPlane(kNear); }), "ErrorCode 6");
 
     PutTriangle({true, true, false}, 101);

@@ -153,8 +153,8 @@ TEST_F(DrawTest, FaceTypesChooseFillerTextureAndLightMap) {
         };
         for (int k = 0; k < 3; ++k) {
             const raster::SetupVertex &got = setup.vertex[k], &want = expected[k];
-            EXPECT_TRUE(got.x == want.x && got.y == want.y && got.u == want.u && got.v == want.v &&
-                        got.nx == want.nx && got.ny == want.ny)
+            EXPECT_TRUE(got.x == want.x && got.y == want.y && got.u == want.u && got.v == want.v && got.nx == want.nx &&
+                        got.ny == want.ny)
                 << "type " << c.type << " vertex " << k;
         }
     }
@@ -185,8 +185,10 @@ TEST_F(DrawTest, EmptyOrWhollyCulledScenesDrawNothing) {
 // wound the wrong way) and a triangle that reaches in front of the near plane.
 TEST_F(DrawTest, SmallSceneThroughTheWholeFrame) {
     const Vec3 facing = {0, 0, Fx(-128.0)};
-    MeshData square({{Fx(-10.0), Fx(-10.0), Fx(118.0)}, {Fx(10.0), Fx(-10.0), Fx(118.0)},
-                     {Fx(10.0), Fx(10.0), Fx(118.0)}, {Fx(-10.0), Fx(10.0), Fx(118.0)}},
+    MeshData square({{Fx(-10.0), Fx(-10.0), Fx(118.0)},
+                     {Fx(10.0), Fx(-10.0), Fx(118.0)},
+                     {Fx(10.0), Fx(10.0), Fx(118.0)},
+                     {Fx(-10.0), Fx(10.0), Fx(118.0)}},
                     {facing, facing, facing, facing}, {{0, 1, 3}, {1, 2, 3}, {0, 3, 1}},
                     {{0, 0, Fx(255.0), 0, 0, Fx(255.0)}, {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}}, 101);
     MeshData spike({{0, Fx(-5.0), Fx(-6.0)}, {Fx(5.0), Fx(5.0), Fx(10.0)}, {Fx(-5.0), Fx(5.0), Fx(10.0)}},
@@ -218,8 +220,8 @@ TEST_F(DrawTest, SmallSceneThroughTheWholeFrame) {
     EXPECT_EQ(Scene.faceMapping[4].vC, Fx(16.0));
 
     // Full-size tables: a patterned texture and the show's two light maps.
-    std::vector<Pixel> bump(raster::kBumpTextureBytes / 4), texture(raster::kTextureWords), lit(raster::kLightMapBytes / 4),
-        bumpLight(raster::kLightMapBytes / 4);
+    std::vector<Pixel> bump(raster::kBumpTextureBytes / 4), texture(raster::kTextureWords),
+        lit(raster::kLightMapBytes / 4), bumpLight(raster::kLightMapBytes / 4);
     for (uint32_t i = 0; i < raster::kTextureWords; ++i) texture[i] = bump[i] = (i * 2654435761u) & 0x00FFFFFF;
     BuildBumpMap(25.0, 25.0, bump.data());
     BuildLightMap(470, 470, 470, 40, 20, lit.data());
@@ -245,7 +247,7 @@ TEST_F(DrawTest, SmallSceneThroughTheWholeFrame) {
     EXPECT_EQ(checksum, 11112523825824688691u) << "frame checksum";
     // Depth 128.0 for the square: 512 / 128 = 4 pixels per unit around (320, 240).
     const Fixed16 projected[9][2] = {{280, 200}, {360, 200}, {360, 280}, {280, 280}, {320, 80},
-                                     {448, 368}, {192, 368}, {400, 80}, {240, 80}};
+                                     {448, 368}, {192, 368}, {400, 80},  {240, 80}};
     for (int v = 0; v < 9; ++v) {
         if (v == 4) continue;  // the tip, behind the plane: projected, used by no face
         EXPECT_EQ(Scene.vertices[v].x, Fx(projected[v][0])) << "vertex " << v;

@@ -50,8 +50,8 @@ TEST(Extended, SquareRootsRoundToNearest) {
         int exponent;
     } cases[] = {
         {4, kTop, -62},
-        {2, 0xB504F333F9DE6484u, -63},             // sqrt 2, the next bits 0x597D... round down
-        {~uint64_t(0), ~uint64_t(0), -32},         // 2^32 - 2^-33 - a little: just below the carry
+        {2, 0xB504F333F9DE6484u, -63},                  // sqrt 2, the next bits 0x597D... round down
+        {~uint64_t(0), ~uint64_t(0), -32},              // 2^32 - 2^-33 - a little: just below the carry
         {uint64_t(3) << 62, 0xDDB3D742C265539Eu, -32},  // the largest sum of three squares
     };
     for (const Case& c : cases) {
@@ -75,7 +75,11 @@ TEST(Extended, SumsRoundBeforeTheTruncation) {
         {"1 - 2^-100 is 1 (sticky bits only)", {true, kTop, -163}, 1, kTop, -63, 1},
         {"1 - 1.5 x 2^-64: tie to even", {true, 0xC000000000000000u, -127}, 1, ~uint64_t(1), -64, 0},
         {"1 - (1.5 x 2^-64 - 2^-100): above the tie",
-         {true, ((uint64_t(3) << 35) - 1) << 27, -127}, 1, ~uint64_t(0), -64, 0},
+         {true, ((uint64_t(3) << 35) - 1) << 27, -127},
+         1,
+         ~uint64_t(0),
+         -64,
+         0},
         {"-3 + 2.5", {false, 0xA000000000000000u, -62}, -3, kTop, -64, 0},
         {"0 + -7", {false, 0, 0}, -7, 0xE000000000000000u, -61, -7},
     };
@@ -88,8 +92,8 @@ TEST(Extended, SumsRoundBeforeTheTruncation) {
 }
 
 TEST(Extended, StoresOutOfRangeAsTheIntegerIndefinite) {
-    EXPECT_EQ(TruncateToInt32({true, kTop, -32}), INT32_MIN);  // -2^31 fits
-    EXPECT_EQ(TruncateToInt32({false, kTop, -32}), INT32_MIN);  // 2^31 does not
+    EXPECT_EQ(TruncateToInt32({true, kTop, -32}), INT32_MIN);           // -2^31 fits
+    EXPECT_EQ(TruncateToInt32({false, kTop, -32}), INT32_MIN);          // 2^31 does not
     EXPECT_EQ(TruncateToInt32({false, ~uint64_t(0), -33}), INT32_MAX);  // 2^31 - 2^-33
     EXPECT_EQ(TruncateToInt32({true, kTop, 5}), INT32_MIN);
     EXPECT_EQ(TruncateToInt32({false, kTop, -64}), 0);
@@ -130,11 +134,11 @@ int32_t AnySize(std::mt19937_64& random) { return int32_t(random()) >> (random()
 // The largest solutions of z^2 - D x^2 = 1 below 2^31: a direction (x, 0, z)
 // whose shares lie within 2^-45 below a whole number (a double gets them wrong).
 const Vec3 kNearlyWholeShares[] = {
-    {408855776, 0, 708158977},  // D = 3: 32767.99...
-    {118118440, 0, 457470751},  // D = 15
-    {262184896, 0, 2081028097}, // D = 63
-    {33423456, 0, 533729791},   // D = 255
-    {2096896, 0, 134184961},    // D = 4095
+    {408855776, 0, 708158977},   // D = 3: 32767.99...
+    {118118440, 0, 457470751},   // D = 15
+    {262184896, 0, 2081028097},  // D = 63
+    {33423456, 0, 533729791},    // D = 255
+    {2096896, 0, 134184961},     // D = 4095
 };
 
 TEST(Extended, ProjectionMatchesX87) {

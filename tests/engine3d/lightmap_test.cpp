@@ -31,15 +31,11 @@ TEST(BuildLightMap, ValuesAlongTheFalloff) {
         int32_t row, column;
         int32_t v;  // the light value of every channel there
     } cases[] = {
-        {{470, 470, 470, 40, 20}, 128, 128, 510},
-        {{470, 470, 470, 40, 20}, 128, 148, 372},
-        {{470, 470, 470, 40, 20}, 128, 167, 254},
-        {{470, 470, 470, 40, 20}, 0, 0, 91},
+        {{470, 470, 470, 40, 20}, 128, 128, 510}, {{470, 470, 470, 40, 20}, 128, 148, 372},
+        {{470, 470, 470, 40, 20}, 128, 167, 254}, {{470, 470, 470, 40, 20}, 0, 0, 91},
         {{470, 470, 470, 40, 20}, 148, 128, 372},  // rows fall off as columns do
-        {{510, 510, 510, 0, 17}, 128, 128, 510},
-        {{510, 510, 510, 0, 17}, 128, 148, 330},
-        {{510, 510, 510, 0, 17}, 0, 0, 47},
-        {{0, 0, 0, 255, 20}, 3, 250, 255},  // neutral everywhere
+        {{510, 510, 510, 0, 17}, 128, 128, 510},  {{510, 510, 510, 0, 17}, 128, 148, 330},
+        {{510, 510, 510, 0, 17}, 0, 0, 47},       {{0, 0, 0, 255, 20}, 3, 250, 255},  // neutral everywhere
     };
     for (const Case& c : cases) {
         const std::vector<Pixel> map = LightMapOf(c.light);
@@ -65,7 +61,7 @@ TEST(BuildLightMap, NeutralMapLeavesEveryWordZero) {
 
 TEST(BuildLightMap, RadiusZeroIsAPointLight) {
     const std::vector<Pixel> map = LightMapOf({300, 300, 300, 100, 0});
-    EXPECT_EQ(map[128 * 256 + 128], 0x00919191u);                    // 400: add 145
+    EXPECT_EQ(map[128 * 256 + 128], 0x00919191u);                     // 400: add 145
     EXPECT_EQ(map[kLightPlaneWords + 128 * 256 + 129], 0x009B9B9Bu);  // 100: subtract 155
 }
 
@@ -119,23 +115,22 @@ TEST(HeightToSlopes, SlopeWordsAndTheInPlaceWrap) {
     std::vector<Pixel> texture = BumpTexture();
     uint16_t* words = raster::BumpSlopes(texture.data());
     for (size_t i = 0; i < raster::kTextureWords; ++i) words[i] = 0xAB07;  // height 7, high byte ignored
-    words[10 * 256 + 10] = 8;                                                // neighbours 1 lower
-    words[20 * 256 + 20] = 9;                                                // 2 above its right neighbour ...
-    words[21 * 256 + 20] = 40;                                               // ... and 31 below its lower one
+    words[10 * 256 + 10] = 8;                                              // neighbours 1 lower
+    words[20 * 256 + 20] = 9;                                              // 2 above its right neighbour ...
+    words[21 * 256 + 20] = 40;                                             // ... and 31 below its lower one
     engine3d::HeightToSlopes(texture.data());
     struct Case {
         int32_t y, x;
         uint16_t word;
     } cases[] = {
-        {0, 0, 0x0000},
-        {10, 10, 0xFEFF},    // dy = -1, dx = -1 with the borrow
-        {10, 9, 0x0001},     // right neighbour 8: dx = 1, dy = 0
-        {9, 10, 0x0100},     // lower neighbour 8: dy = 1
-        {20, 20, 0x1EFE},    // dy = 31, dx = -2
-        {21, 20, 0xDEDF},    // from 40 down to 7 both ways: dy = -33, dx = -33
-        {5, 255, 0xFFF9},    // reads the converted (5, 0), low byte 0: dx = -7
-        {255, 3, 0xF900},    // reads the converted (0, 3), low byte 0: dy = -7
-        {255, 255, 0xF1F9},  // converted (255, 0) has low byte 0, converted (0, 255) 0xF9
+        {0, 0, 0x0000},     {10, 10, 0xFEFF},  // dy = -1, dx = -1 with the borrow
+        {10, 9, 0x0001},                       // right neighbour 8: dx = 1, dy = 0
+        {9, 10, 0x0100},                       // lower neighbour 8: dy = 1
+        {20, 20, 0x1EFE},                      // dy = 31, dx = -2
+        {21, 20, 0xDEDF},                      // from 40 down to 7 both ways: dy = -33, dx = -33
+        {5, 255, 0xFFF9},                      // reads the converted (5, 0), low byte 0: dx = -7
+        {255, 3, 0xF900},                      // reads the converted (0, 3), low byte 0: dy = -7
+        {255, 255, 0xF1F9},                    // converted (255, 0) has low byte 0, converted (0, 255) 0xF9
     };
     for (const Case& c : cases) EXPECT_EQ(words[c.y * 256 + c.x], c.word) << c.y << "," << c.x;
 }

@@ -114,8 +114,10 @@ void RuleSort(std::vector<DrawEntry>& list, int32_t lo, int32_t hi) {
             if (i <= j) std::swap(list[i++], list[j--]);
         } while (i <= j);
         if (lo < j) RuleSort(list, lo, j);
-        if (i < hi) lo = i;
-        else return;
+        if (i < hi)
+            lo = i;
+        else
+            return;
     }
 }
 

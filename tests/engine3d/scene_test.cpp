@@ -20,8 +20,8 @@ TEST_F(EngineTest, TrigTableRowsAreTruncatedSinesAndCosines) {
         int32_t index;
         Fixed16 sine, cosine;
     } rows[] = {
-        {0, 0, 65536},       {1, 25, 65535},       {4096, 65536, 0},   {8192, 0, -65536},
-        {12288, -65536, 0},  {16383, -25, 65535},  {16384, 0, 65536},  {2048, 46340, 46340},
+        {0, 0, 65536},      {1, 25, 65535},      {4096, 65536, 0},  {8192, 0, -65536},
+        {12288, -65536, 0}, {16383, -25, 65535}, {16384, 0, 65536}, {2048, 46340, 46340},
     };
     for (const Row& r : rows) {
         EXPECT_EQ(TrigTables.sine[r.index], r.sine) << "sine[" << r.index << "]";
@@ -69,8 +69,8 @@ TEST(FixedMul, RoundsTowardMinusInfinityAndWraps) {
         {1, 1, 0},
         {65536, 65536, 65536},
         {Fx(1.5), Fx(-2.0), Fx(-3.0)},
-        {-65537, 65535, -65536},          // -1.0000153 x 0.9999847 = -65535.99.. -> floor
-        {INT32_MIN, 131072, 0},           // -32768.0 x 2.0 = -65536.0 wraps to 0
+        {-65537, 65535, -65536},                       // -1.0000153 x 0.9999847 = -65535.99.. -> floor
+        {INT32_MIN, 131072, 0},                        // -32768.0 x 2.0 = -65536.0 wraps to 0
         {INT32_MAX, INT32_MAX, int32_t(0xFFFF0000u)},  // low 32 bits of (2^31-1)^2 >> 16
     };
     for (const Case& c : cases) EXPECT_EQ(raster::FixedMul(c.a, c.b), c.product) << c.a << " x " << c.b;

@@ -110,14 +110,10 @@ const Case kCases[] = {
      [](ShowFolder& f) { PutWord(f.archive, EntryAt(IndexOf(f.archive, "flat1.png")) + 15, 0x7FFFFFF0); }, 0,
      "I/O error. (flat1.png)\n", ""},
     {"a picture's name without its NUL",
-     [](ShowFolder& f) {
-         std::memcpy(&f.archive[EntryAt(IndexOf(f.archive, "flat1.png"))], "flat1.pngXXXXXX", 15);
-     },
-     0, "I/O error. (flat1.png)\n", ""},
+     [](ShowFolder& f) { std::memcpy(&f.archive[EntryAt(IndexOf(f.archive, "flat1.png"))], "flat1.pngXXXXXX", 15); }, 0,
+     "I/O error. (flat1.png)\n", ""},
     {"the exit text's name without its NUL",
-     [](ShowFolder& f) {
-         std::memcpy(&f.archive[EntryAt(IndexOf(f.archive, "quendral.asc"))], "quendral.ascXXX", 15);
-     },
+     [](ShowFolder& f) { std::memcpy(&f.archive[EntryAt(IndexOf(f.archive, "quendral.asc"))], "quendral.ascXXX", 15); },
      0, "I/O error. (quendral.asc)\n", ""},
     // Pictures, as loose files in place of the members.
     {"a truncated picture", [](ShowFolder& f) { f.Loose("flat1.png", f.Member("flat1.png"), 100); }, 0,
@@ -135,8 +131,8 @@ const Case kCases[] = {
      "Internal memory allocation error.\n", ""},
     // Meshes.
     {"a vertex file shorter than its count",
-     [](ShowFolder& f) { f.Loose("tq3dl1.onv", f.Member("tq3dl1.onv"), 4 + 12 * 10); }, 0,
-     "I/O error. (tq3dl1.onv)\n", ""},
+     [](ShowFolder& f) { f.Loose("tq3dl1.onv", f.Member("tq3dl1.onv"), 4 + 12 * 10); }, 0, "I/O error. (tq3dl1.onv)\n",
+     ""},
     {"a face naming a vertex the mesh lacks",
      [](ShowFolder& f) {
          Bytes faces = f.Member("tq3dl2.onf");

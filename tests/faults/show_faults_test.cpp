@@ -64,11 +64,8 @@ TEST(ShowFaults, InterruptAndTerminationEndTheShowLikeEscape) {
         int signal;
         When when;
     } cases[] = {
-        {SIGINT, When::StartUp},
-        {SIGTERM, When::StartUp},
-        {SIGINT, When::MidShow},
-        {SIGTERM, When::MidShow},
-        {SIGHUP, When::MidShow},  // the terminal or SSH session went away
+        {SIGINT, When::StartUp},  {SIGTERM, When::StartUp}, {SIGINT, When::MidShow},
+        {SIGTERM, When::MidShow}, {SIGHUP, When::MidShow},  // the terminal or SSH session went away
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(strsignal(c.signal)) + (c.when == When::StartUp ? " at start-up" : " mid-show"));
@@ -103,9 +100,9 @@ TEST(ShowFaults, NoSoundDeviceRunsSilent) {
     ShowFolder folder;
     folder.Write();
     testsupport::TempFolder outputs;
-    auto show = testsupport::StartProgram({faults::ShowProgram()}, folder.path(),
-                                          {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "no-such-device"}},
-                                          outputs);
+    auto show =
+        testsupport::StartProgram({faults::ShowProgram()}, folder.path(),
+                                  {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "no-such-device"}}, outputs);
     WaitFor([&] { return ShowIsPlaying(show.pid); });
     kill(show.pid, SIGTERM);
     auto result = testsupport::WaitProgram(show);

@@ -37,7 +37,8 @@ std::vector<uint8_t> ShowFolder::Member(const std::string& name) const {
 }
 
 void ShowFolder::Loose(const std::string& name, const std::vector<uint8_t>& bytes, size_t limit) {
-    loose_.emplace_back(name, std::vector<uint8_t>(bytes.begin(), bytes.begin() + ptrdiff_t(std::min(limit, bytes.size()))));
+    loose_.emplace_back(name,
+                        std::vector<uint8_t>(bytes.begin(), bytes.begin() + ptrdiff_t(std::min(limit, bytes.size()))));
 }
 
 void ShowFolder::Write() const {

@@ -52,16 +52,16 @@ TEST_P(Blit, TellingValuesOnEveryByte) {
         {fx::BlitAdd, 0, 255, 77, 77},
         {fx::BlitAdd, 16384, 255, 0, 127},
         {fx::BlitAdd, 16384, 3, 10, 11},
-        {fx::BlitAdd, 32767, 200, 100, 255},      // saturates
-        {fx::BlitAdd, 0x18000, 255, 9, 9},        // low 16 bits negative: acts as 0
+        {fx::BlitAdd, 32767, 200, 100, 255},  // saturates
+        {fx::BlitAdd, 0x18000, 255, 9, 9},    // low 16 bits negative: acts as 0
         {fx::BlitAdd, -1, 255, 9, 9},
         {fx::BlitAdd, 0x10000 + 16384, 255, 0, 127},  // only the low 16 bits count
-        {fx::BlitDarken, 32767, 0, 200, 0},       // 200 - 254, saturated
-        {fx::BlitDarken, 32767, 128, 200, 74},    // 200 - 126
-        {fx::BlitDarken, 32767, 255, 200, 200},   // white leaves the target
+        {fx::BlitDarken, 32767, 0, 200, 0},           // 200 - 254, saturated
+        {fx::BlitDarken, 32767, 128, 200, 74},        // 200 - 126
+        {fx::BlitDarken, 32767, 255, 200, 200},       // white leaves the target
         {fx::BlitDarken, 0, 0, 200, 200},
         {fx::BlitDarken, 0x8000, 0, 200, 200},
-        {fx::BlitDarken, 16384, 0, 200, 73},      // 200 - 127
+        {fx::BlitDarken, 16384, 0, 200, 73},  // 200 - 127
     };
     ScopedScreenGeometry geometry(3, 2);
     for (const Case& c : cases) {
@@ -106,10 +106,10 @@ TEST_P(Blit, PicturesAreClippedToTheTarget) {
         const char* name;
         int32_t x, y;
     } cases[] = {
-        {"partly left", -3, 4},   {"partly right", 13, 4},   {"partly above", 5, -2},
-        {"partly below", 5, 10},  {"over a corner", -2, -3}, {"over the far corner", 12, 9},
-        {"wider than the target", -1, 3},  {"fully left", -7, 2},     {"fully right", 16, 2},
-        {"fully above", 3, -5},   {"fully below", 3, 12},
+        {"partly left", -3, 4},           {"partly right", 13, 4},   {"partly above", 5, -2},
+        {"partly below", 5, 10},          {"over a corner", -2, -3}, {"over the far corner", 12, 9},
+        {"wider than the target", -1, 3}, {"fully left", -7, 2},     {"fully right", 16, 2},
+        {"fully above", 3, -5},           {"fully below", 3, 12},
     };
     std::mt19937 random(11);
     std::vector<Pixel> pixels = RandomPixels(18 * 5, random);
@@ -185,16 +185,16 @@ TEST_P(HalfStepSpan, SamplesFallTwoToAPixel) {
     } cases[] = {
         {0, 4, 32767, 0, 65536, {0x00003F3F, 0x3F3F0000, 0, 0}},
         {4, 4, 32767, 0, 65536, {0x0000003F, 0x003F3F00, 0x3F000000, 0}},
-        {0, 5, 32767, 0, 65536, {0x00003F3F, 0x3F3F0000, 0x0000001F, 0}},   // 128 adds 31
+        {0, 5, 32767, 0, 65536, {0x00003F3F, 0x3F3F0000, 0x0000001F, 0}},  // 128 adds 31
         {4, 5, 32767, 0, 65536, {0x0000003F, 0x003F3F00, 0x3F00001F, 0}},
-        {0, 4, 16384, 0, 65536, {0x00001F1F, 0x1F1F0000, 0, 0}},            // 255 at half adds 31
-        {0, 4, 32767, 0, 0x18000, {0x00003F3F, 0x3F00001F, 0, 0}},          // steps of 1.5: texels 0, 1, 3, 4
-        {0, 2, 32767, 0, 0, {0x0000007E, 0, 0, 0}},                          // texel 0 twice
+        {0, 4, 16384, 0, 65536, {0x00001F1F, 0x1F1F0000, 0, 0}},    // 255 at half adds 31
+        {0, 4, 32767, 0, 0x18000, {0x00003F3F, 0x3F00001F, 0, 0}},  // steps of 1.5: texels 0, 1, 3, 4
+        {0, 2, 32767, 0, 0, {0x0000007E, 0, 0, 0}},                 // texel 0 twice
         {0, 0, 32767, 0, 65536, {0, 0, 0, 0}},
         {4, -3, 32767, 0, 65536, {0, 0, 0, 0}},
         {0, 4, 0, 0, 65536, {0, 0, 0, 0}},
-        {0, 4, 0x8000, 0, 65536, {0, 0, 0, 0}},                              // negative level acts as 0
-        {0, 2, 0x10000 + 32767, 0, 65536, {0x00003F3F, 0, 0, 0}},            // only the low 16 bits count
+        {0, 4, 0x8000, 0, 65536, {0, 0, 0, 0}},                    // negative level acts as 0
+        {0, 2, 0x10000 + 32767, 0, 65536, {0x00003F3F, 0, 0, 0}},  // only the low 16 bits count
     };
     for (SpanOperation span : kSpans) {
         for (const Case& c : cases) {
@@ -243,8 +243,8 @@ TEST_P(HalfStepSpan, FastMatchesReference) {
         SetSpan(count, plain.data() + guard + start, u, source.data(), du, plain.data() + guard + windowFirst,
                 plain.data() + guard + windowLimit);
         fx::AddHalfStepSpanReference(phase);
-        ASSERT_EQ(fast, plain) << "trial " << trial << " count " << count << " phase " << phase << " start "
-                               << start << " window " << windowFirst << ".." << windowLimit;
+        ASSERT_EQ(fast, plain) << "trial " << trial << " count " << count << " phase " << phase << " start " << start
+                               << " window " << windowFirst << ".." << windowLimit;
     }
 }
 
@@ -257,8 +257,8 @@ TEST_P(HalfStepSpan, SpansAreClippedToTheirRow) {
         const char* name;
         int32_t start, count, phase;
     } cases[] = {
-        {"from the left", 6, 20, 0},    {"from the left, odd", 7, 21, 4}, {"to the right", 26, 20, 4},
-        {"past both ends", 3, 60, 4},   {"all left", 0, 18, 0},           {"all right", 30, 9, 0},
+        {"from the left", 6, 20, 0},  {"from the left, odd", 7, 21, 4}, {"to the right", 26, 20, 4},
+        {"past both ends", 3, 60, 4}, {"all left", 0, 18, 0},           {"all right", 30, 9, 0},
     };
     for (SpanOperation span : kSpans) {
         for (const Case& c : cases) {

@@ -1,4 +1,5 @@
-// Fades, cross-fades, inversion and glow: the telling values, and the fast kernels at each SIMD level against the plain rules.
+// Fades, cross-fades, inversion and glow: the telling values, and the fast kernels at each SIMD level against the plain
+// rules.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -25,25 +26,20 @@ struct Kernel {
 };
 
 const Kernel kScale = {
-    "ScaleBrightness", 8,
-    [](int32_t l, const Pixel* a, const Pixel*, Pixel* o) { fx::ScaleBrightness(l, a, o); },
+    "ScaleBrightness", 8, [](int32_t l, const Pixel* a, const Pixel*, Pixel* o) { fx::ScaleBrightness(l, a, o); },
     [](int32_t l, const Pixel* a, const Pixel*, Pixel* o) { fx::ScaleBrightnessReference(l, a, o); }};
-const Kernel kWhite = {
-    "FadeToWhite", 8,
-    [](int32_t l, const Pixel* a, const Pixel*, Pixel* o) { fx::FadeToWhite(l, a, o); },
-    [](int32_t l, const Pixel* a, const Pixel*, Pixel* o) { fx::FadeToWhiteReference(l, a, o); }};
+const Kernel kWhite = {"FadeToWhite", 8,
+                       [](int32_t l, const Pixel* a, const Pixel*, Pixel* o) { fx::FadeToWhite(l, a, o); },
+                       [](int32_t l, const Pixel* a, const Pixel*, Pixel* o) { fx::FadeToWhiteReference(l, a, o); }};
 const Kernel kLighten = {
     "LightenCrossFade", 8,
     [](int32_t l, const Pixel* a, const Pixel* b, Pixel* o) { fx::LightenCrossFade(l, a, b, o); },
     [](int32_t l, const Pixel* a, const Pixel* b, Pixel* o) { fx::LightenCrossFadeReference(l, a, b, o); }};
-const Kernel kInvert = {
-    "InvertCopy", 64,
-    [](int32_t, const Pixel* a, const Pixel*, Pixel* o) { fx::InvertCopy(a, o); },
-    [](int32_t, const Pixel* a, const Pixel*, Pixel* o) { fx::InvertCopyReference(a, o); }};
-const Kernel kGlow = {
-    "AddGlowPlane", 16,
-    [](int32_t l, const Pixel* a, const Pixel*, Pixel* o) { fx::AddGlowPlane(l, a, o); },
-    [](int32_t l, const Pixel* a, const Pixel*, Pixel* o) { fx::AddGlowPlaneReference(l, a, o); }};
+const Kernel kInvert = {"InvertCopy", 64, [](int32_t, const Pixel* a, const Pixel*, Pixel* o) { fx::InvertCopy(a, o); },
+                        [](int32_t, const Pixel* a, const Pixel*, Pixel* o) { fx::InvertCopyReference(a, o); }};
+const Kernel kGlow = {"AddGlowPlane", 16,
+                      [](int32_t l, const Pixel* a, const Pixel*, Pixel* o) { fx::AddGlowPlane(l, a, o); },
+                      [](int32_t l, const Pixel* a, const Pixel*, Pixel* o) { fx::AddGlowPlaneReference(l, a, o); }};
 
 const Kernel* const kKernels[] = {&kScale, &kWhite, &kLighten, &kInvert, &kGlow};
 
@@ -153,9 +149,9 @@ TEST_P(FadeTest, TellingValuesOutOfPlaceAndInPlace) {
                 fn(c.level, f.a.data(), f.b.data(), out);
                 for (int32_t i = 0; i < kBytes / 4; ++i) {
                     ASSERT_EQ(out[i], Repeat(c.expected))
-                        << c.kernel->name << " level " << c.level << " a " << int(c.a) << " b " << int(c.b)
-                        << " q " << c.q << (fn == c.kernel->fast ? " (fast)" : " (reference)") << " target "
-                        << where << " pixel " << i;
+                        << c.kernel->name << " level " << c.level << " a " << int(c.a) << " b " << int(c.b) << " q "
+                        << c.q << (fn == c.kernel->fast ? " (fast)" : " (reference)") << " target " << where
+                        << " pixel " << i;
                 }
             }
         }
@@ -172,8 +168,8 @@ TEST_P(FadeTest, InvertCopyComplementsTheWholeWord) {
 }
 
 std::vector<int32_t> FadeLevels() {
-    return {0,      1,      2,       8192,    16383,   16384,     32766,     32767,      0x8000,
-            0x8001, 0xFFFF, 0x10000, 0x17FFF, 0x1FFFF, -1,        INT32_MIN, INT32_MAX, 0x7FFF0000};
+    return {0,      1,      2,       8192,    16383,   16384, 32766,     32767,     0x8000,
+            0x8001, 0xFFFF, 0x10000, 0x17FFF, 0x1FFFF, -1,    INT32_MIN, INT32_MAX, 0x7FFF0000};
 }
 
 std::vector<int32_t> GlowLevels() {

@@ -5,8 +5,8 @@
 #include <random>
 #include <vector>
 
-#include "fx/frame.h"
 #include "core/screen.h"
+#include "fx/frame.h"
 
 namespace {
 

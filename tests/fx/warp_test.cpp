@@ -17,11 +17,11 @@ class StampHeight : public testsupport::AtSimdLevel {};
 class DisplacementLookup : public testsupport::AtSimdLevel {};
 
 using fx::kStampSize;
-using testsupport::ScopedScreenGeometry;
 using fx::kWarpHeight;
 using fx::kWarpTextureHeight;
 using fx::kWarpTextureWidth;
 using fx::kWarpWidth;
+using testsupport::ScopedScreenGeometry;
 
 using StampOperation = void (*)(int32_t, int32_t, const int32_t*, int32_t*);
 const StampOperation kStamps[] = {fx::StampHeight, fx::StampHeightReference};
@@ -57,9 +57,9 @@ TEST_P(StampHeight, FastMatchesReferenceInsideAndAcrossTheEdges) {
     ScopedScreenGeometry geometry(kWidth, kHeight);
     std::vector<int32_t> block(kStampSize * kStampSize);
     for (int32_t& v : block) v = int32_t(random());
-    const int32_t positions[][2] = {{0, 0},      {45, 14},    {17, 3},       {-100, 5},   {200, 2},
-                                    {3, -250},   {9, 100},    {-255, -255},  {300, 269},  {-256, 0},
-                                    {301, 0},    {0, 270},    {INT32_MIN, 0}, {0, INT32_MAX}};
+    const int32_t positions[][2] = {{0, 0},    {45, 14}, {17, 3},        {-100, 5},     {200, 2},
+                                    {3, -250}, {9, 100}, {-255, -255},   {300, 269},    {-256, 0},
+                                    {301, 0},  {0, 270}, {INT32_MIN, 0}, {0, INT32_MAX}};
     for (const auto& position : positions) {
         std::vector<int32_t> fast(kWidth * kHeight);
         for (int32_t& v : fast) v = int32_t(random());
@@ -124,10 +124,10 @@ TEST_P(DisplacementLookup, DifferencesAddressTheTexture) {
         {0, 256, 256, 1, 1},
         {0, -256, 0, 1023, 0},
         {0, 0, -256, 0, 511},
-        {1000, 1000 + 255, 1000 + 511, 0, 1},          // fractions of 256 drop
-        {0, 1026 * 256 + 17, 514 * 256, 2, 2},         // beyond the texture: wraps
-        {INT32_MIN, INT32_MAX, 0, 1023, 0},            // dx wraps to -1, dy to INT32_MIN
-        {INT32_MAX, INT32_MIN, INT32_MIN, 0, 0},       // both wrap to 1
+        {1000, 1000 + 255, 1000 + 511, 0, 1},     // fractions of 256 drop
+        {0, 1026 * 256 + 17, 514 * 256, 2, 2},    // beyond the texture: wraps
+        {INT32_MIN, INT32_MAX, 0, 1023, 0},       // dx wraps to -1, dy to INT32_MIN
+        {INT32_MAX, INT32_MIN, INT32_MIN, 0, 0},  // both wrap to 1
     };
     std::vector<Pixel> texture = IndexTexture();
     const int32_t i = 100 * kWarpWidth + 200;
@@ -139,7 +139,8 @@ TEST_P(DisplacementLookup, DifferencesAddressTheTexture) {
             field[i + kWarpWidth] = c.below;
             std::vector<Pixel> target(kWarpWidth * kWarpHeight);
             lookup(field.data(), texture.data(), target.data());
-            EXPECT_EQ(target[i], Pixel(c.row * kWarpTextureWidth + c.column)) << c.here << " " << c.right << " " << c.below;
+            EXPECT_EQ(target[i], Pixel(c.row * kWarpTextureWidth + c.column))
+                << c.here << " " << c.right << " " << c.below;
         }
     }
 }

@@ -1,11 +1,11 @@
 // PNG loading: every colour type gives the same words, the copy layouts, and the fatal ends.
 #include <gtest/gtest.h>
 #include <png.h>
-#include <zlib.h>
 #include <stdlib.h>
+#include <zlib.h>
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -94,13 +94,18 @@ enum class Colours { kFull, kFour, kGrey, kGrey4, kGrey2, kBlackWhite };
 std::vector<Rgb> ColoursOf(Colours set) {
     switch (set) {
         case Colours::kFull:
-            return {{0, 0, 0},     {255, 255, 255}, {200, 30, 10}, {5, 180, 250},  {77, 77, 77},
-                    {12, 34, 56},  {255, 0, 128},   {1, 2, 3},     {254, 253, 252}, {90, 200, 140}};
-        case Colours::kFour: return {{9, 8, 7}, {250, 0, 0}, {0, 250, 0}, {30, 60, 240}};
-        case Colours::kGrey: return {{0, 0, 0}, {1, 1, 1}, {128, 128, 128}, {200, 200, 200}, {255, 255, 255}};
-        case Colours::kGrey4: return {{0, 0, 0}, {17, 17, 17}, {136, 136, 136}, {255, 255, 255}};
-        case Colours::kGrey2: return {{0, 0, 0}, {85, 85, 85}, {170, 170, 170}, {255, 255, 255}};
-        case Colours::kBlackWhite: return {{0, 0, 0}, {255, 255, 255}};
+            return {{0, 0, 0},    {255, 255, 255}, {200, 30, 10}, {5, 180, 250},   {77, 77, 77},
+                    {12, 34, 56}, {255, 0, 128},   {1, 2, 3},     {254, 253, 252}, {90, 200, 140}};
+        case Colours::kFour:
+            return {{9, 8, 7}, {250, 0, 0}, {0, 250, 0}, {30, 60, 240}};
+        case Colours::kGrey:
+            return {{0, 0, 0}, {1, 1, 1}, {128, 128, 128}, {200, 200, 200}, {255, 255, 255}};
+        case Colours::kGrey4:
+            return {{0, 0, 0}, {17, 17, 17}, {136, 136, 136}, {255, 255, 255}};
+        case Colours::kGrey2:
+            return {{0, 0, 0}, {85, 85, 85}, {170, 170, 170}, {255, 255, 255}};
+        case Colours::kBlackWhite:
+            return {{0, 0, 0}, {255, 255, 255}};
     }
     return {};
 }
@@ -114,8 +119,8 @@ struct Format {
     int bitDepth;
     Colours colours;
     bool interlaced = false;
-    bool paletteAlpha = false;      // tRNS on a palette
-    bool transparentColour = false; // tRNS naming one colour of a grey or RGB picture
+    bool paletteAlpha = false;       // tRNS on a palette
+    bool transparentColour = false;  // tRNS naming one colour of a grey or RGB picture
 };
 
 void PutSample(std::vector<uint8_t>& row, uint32_t index, int bitDepth, unsigned value) {
@@ -131,7 +136,7 @@ PngFixture MakeFixture(const Format& format, uint32_t width, uint32_t height) {
     f.bitDepth = format.bitDepth;
     f.colorType = format.colorType;
     f.interlaced = format.interlaced;
-    int samples = format.colorType == PNG_COLOR_TYPE_RGB         ? 3
+    int samples = format.colorType == PNG_COLOR_TYPE_RGB          ? 3
                   : format.colorType == PNG_COLOR_TYPE_RGB_ALPHA  ? 4
                   : format.colorType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
                                                                   : 1;
@@ -143,7 +148,9 @@ PngFixture MakeFixture(const Format& format, uint32_t width, uint32_t height) {
             Rgb c = colours[index];
             uint8_t alpha = uint8_t(x * 37 + y * 11);
             switch (format.colorType) {
-                case PNG_COLOR_TYPE_PALETTE: PutSample(row, x, format.bitDepth, unsigned(index)); break;
+                case PNG_COLOR_TYPE_PALETTE:
+                    PutSample(row, x, format.bitDepth, unsigned(index));
+                    break;
                 case PNG_COLOR_TYPE_GRAY:
                     PutSample(row, x, format.bitDepth, unsigned(c.r) >> (8 - format.bitDepth));
                     break;
@@ -281,9 +288,7 @@ const Format kFormats[] = {
 };
 
 TEST_P(PngTest, EveryColourTypeGivesTheColoursAsWordsWithoutAlpha) {
-    const struct {
-        uint32_t width, height;
-    } sizes[] = {{13, 11}, {1, 1}, {9, 1}, {1, 7}};
+    const struct { uint32_t width, height; } sizes[] = {{13, 11}, {1, 1}, {9, 1}, {1, 7}};
     for (const Format& format : kFormats) {
         std::vector<Rgb> colours = ColoursOf(format.colours);
         for (auto size : sizes) {
@@ -296,8 +301,7 @@ TEST_P(PngTest, EveryColourTypeGivesTheColoursAsWordsWithoutAlpha) {
             for (uint32_t y = 0; y < size.height; ++y) {
                 for (uint32_t x = 0; x < size.width; ++x) {
                     ASSERT_EQ(image.pixels[y * size.width + x], WordOf(colours[IndexAt(x, y, colours.size())]))
-                        << format.name << " " << size.width << " x " << size.height << " at (" << x << ", " << y
-                        << ")";
+                        << format.name << " " << size.width << " x " << size.height << " at (" << x << ", " << y << ")";
                 }
             }
             std::free(image.pixels);
@@ -389,9 +393,8 @@ void AppendChunk(std::vector<uint8_t>& png, const char* type, const std::vector<
 std::vector<uint8_t> HeaderOnly(uint32_t width, uint32_t height, int colorType) {
     std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     AppendChunk(png, "IHDR",
-                {uint8_t(width >> 24), uint8_t(width >> 16), uint8_t(width >> 8), uint8_t(width),
-                 uint8_t(height >> 24), uint8_t(height >> 16), uint8_t(height >> 8), uint8_t(height), 8,
-                 uint8_t(colorType), 0, 0, 0});
+                {uint8_t(width >> 24), uint8_t(width >> 16), uint8_t(width >> 8), uint8_t(width), uint8_t(height >> 24),
+                 uint8_t(height >> 16), uint8_t(height >> 8), uint8_t(height), 8, uint8_t(colorType), 0, 0, 0});
     AppendChunk(png, "IDAT", {0x78, 0x9C, 0x63, 0x60});
     return png;
 }
@@ -399,8 +402,8 @@ std::vector<uint8_t> HeaderOnly(uint32_t width, uint32_t height, int colorType) 
 // The offset of the first chunk of this type (its length field), or throws.
 size_t FindChunk(const std::vector<uint8_t>& png, const char* type) {
     for (size_t at = 8; at + 12 <= png.size();) {
-        uint32_t length = uint32_t(png[at]) << 24 | uint32_t(png[at + 1]) << 16 | uint32_t(png[at + 2]) << 8 |
-                          png[at + 3];
+        uint32_t length =
+            uint32_t(png[at]) << 24 | uint32_t(png[at + 1]) << 16 | uint32_t(png[at + 2]) << 8 | png[at + 3];
         if (std::equal(type, type + 4, png.begin() + long(at) + 4)) return at;
         at += 12 + size_t(length);
     }
@@ -463,18 +466,15 @@ TEST_P(PngTest, FailuresEndTheProgramWithTheirCode) {
         {"short.png", std::vector<uint8_t>(valid.begin(), valid.begin() + 7), true, 0, core::kErrorIo},
         {"text.png", {'n', 'o', 't', ' ', 'a', ' ', 'p', 'n', 'g', '\n'}, true, 0, core::kErrorIo},
         {"header.png", std::vector<uint8_t>(valid.begin(), valid.begin() + 33), true, 0, core::kErrorIo},
-        {"half.png", std::vector<uint8_t>(valid.begin(), valid.begin() + valid.size() / 2), true, 0,
-         core::kErrorIo},
+        {"half.png", std::vector<uint8_t>(valid.begin(), valid.begin() + valid.size() / 2), true, 0, core::kErrorIo},
         {"no-end.png", std::vector<uint8_t>(valid.begin(), valid.end() - 12), true, 0, core::kErrorIo},
         {"bad-crc.png", badCrc, true, 0, core::kErrorIo},
         // Past libpng's own limit of a million columns.
         {"wide.png", HeaderOnly(2000000, 1, PNG_COLOR_TYPE_RGB), true, 0, core::kErrorIo},
         // Accepted by libpng, but the rows (70000 x 70000) or the words of the
         // Image (40000 x 30000 x 4) would not fit a 32-bit size.
-        {"huge.png", HeaderOnly(70000, 70000, PNG_COLOR_TYPE_RGB), true, 0,
-         core::kErrorInternalMemory},
-        {"huge-words.png", HeaderOnly(40000, 30000, PNG_COLOR_TYPE_RGB), true, 0,
-         core::kErrorInternalMemory},
+        {"huge.png", HeaderOnly(70000, 70000, PNG_COLOR_TYPE_RGB), true, 0, core::kErrorInternalMemory},
+        {"huge-words.png", HeaderOnly(40000, 30000, PNG_COLOR_TYPE_RGB), true, 0, core::kErrorInternalMemory},
         {"deep.png", WritePng(SixteenBit()), true, 1, core::kErrorNone},
         // The depth is known before the image data is read.
         {"deep-bad-data.png", WithBadCrc(WritePng(SixteenBit()), "IDAT"), true, 1, core::kErrorNone},

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "core/random.h"
+#include "core/screen.h"
 #include "core/timeline.h"
 #include "fx/blit.h"
 #include "parts/credits.h"
-#include "core/screen.h"
 
 namespace {
 

@@ -97,15 +97,15 @@ TEST_F(MorphSceneTest, DeltasAreKeyframeDifferencesOverFifty) {
 TEST_F(MorphSceneTest, StepsCopyTheKeyframeEveryFiftyAndAddOneDelta) {
     struct Case {
         int32_t stepCount;
-        int key;       // the keyframe the step works toward from
-        bool copies;   // the stored keyframe is copied first
+        int key;      // the keyframe the step works toward from
+        bool copies;  // the stored keyframe is copied first
     } cases[] = {{0, 0, true}, {49, 0, false}, {50, 1, true}, {599, 11, false}, {600, 0, true}};
     for (const Case& c : cases) {
         parts::MorphScene.stepCount = c.stepCount;
         std::vector<Vec3> before = Vertices(parts::MorphMesh);
         parts::StepMorph();
-        std::vector<Vec3> expected = c.copies ? Blend(parts::MorphKeyframes[c.key], parts::MorphDeltas[c.key], 1)
-                                              : before;
+        std::vector<Vec3> expected =
+            c.copies ? Blend(parts::MorphKeyframes[c.key], parts::MorphDeltas[c.key], 1) : before;
         if (!c.copies) {
             for (int i = 0; i < Count(); ++i) {
                 expected[i].x += parts::MorphDeltas[c.key].vertices[i].x;

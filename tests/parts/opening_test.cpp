@@ -158,8 +158,8 @@ TEST_F(OpeningTest, TitleDarkensTheBackgroundByItsLevel) {
 TEST_F(OpeningTest, CreditScreenLevels) {
     struct Case {
         int32_t t, level;
-    } cases[] = {{3733, 0}, {3861, 32767}, {4200, 32767}, {4400, 32767 - 256 * 67}, {4461, 0},
-                 {4800, 17152}, {6500, 0}, {6842, 0}, {6900, 17100}};
+    } cases[] = {{3733, 0}, {3861, 32767}, {4200, 32767}, {4400, 32767 - 256 * 67}, {4461, 0}, {4800, 17152},
+                 {6500, 0}, {6842, 0},     {6900, 17100}};
     for (const Case& c : cases) {
         FrameAt(c.t);
         EXPECT_EQ(parts::Opening.openingLevel, c.level) << "t " << c.t;

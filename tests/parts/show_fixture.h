@@ -7,11 +7,11 @@
 #include <cstring>
 #include <vector>
 
-#include "parts/runtime.h"
+#include "core/screen.h"
 #include "core/system.h"
 #include "core/timeline.h"
 #include "engine3d/engine.h"
-#include "core/screen.h"
+#include "parts/runtime.h"
 
 namespace testing_show {
 

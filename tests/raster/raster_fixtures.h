@@ -69,7 +69,7 @@ inline Maps IdentityMaps() {
 }
 
 inline raster::TriangleSetup MakeSetup(const raster::SetupVertex& a, const raster::SetupVertex& b,
-                                   const raster::SetupVertex& c, Maps& maps, Canvas& canvas) {
+                                       const raster::SetupVertex& c, Maps& maps, Canvas& canvas) {
     return {{a, b, c}, maps.texture.data(), maps.light.data(), canvas.pixels.data()};
 }
 

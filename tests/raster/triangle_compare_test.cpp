@@ -22,11 +22,23 @@ public:
         double cx = Real(-0.2 * width, 1.2 * width), cy = Real(-0.2 * height, 1.2 * height);
         double size = 0;
         switch (kind) {
-            case 0: size = Real(0, 1.5); break;                // tiny, often no pixel at all
-            case 1: case 2: case 3: size = Real(1, 12); break;  // the bulk of a scene
-            case 4: case 5: size = Real(10, 80); break;
-            case 6: size = Real(100, 3 * width); break;        // larger than the screen
-            default: break;
+            case 0:
+                size = Real(0, 1.5);
+                break;  // tiny, often no pixel at all
+            case 1:
+            case 2:
+            case 3:
+                size = Real(1, 12);
+                break;  // the bulk of a scene
+            case 4:
+            case 5:
+                size = Real(10, 80);
+                break;
+            case 6:
+                size = Real(100, 3 * width);
+                break;  // larger than the screen
+            default:
+                break;
         }
         for (raster::SetupVertex& vertex : setup.vertex) {
             if (kind == 7) {  // anywhere in the Fixed16 range
@@ -61,14 +73,23 @@ private:
             vertex.y = Fixed(Pick(-5, 70) * 0.5);
         }
         switch (Pick(0, 4)) {
-            case 0: v[1].y = v[0].y; break;
-            case 1: v[2].y = v[1].y = v[0].y; break;
-            case 2: v[1].x = v[0].x; v[2].x = v[0].x; break;
+            case 0:
+                v[1].y = v[0].y;
+                break;
+            case 1:
+                v[2].y = v[1].y = v[0].y;
+                break;
+            case 2:
+                v[1].x = v[0].x;
+                v[2].x = v[0].x;
+                break;
             case 3:  // collinear
                 v[2].x = v[0].x + (v[1].x - v[0].x) * 2;
                 v[2].y = v[0].y + (v[1].y - v[0].y) * 2;
                 break;
-            default: v[1] = v[0]; break;
+            default:
+                v[1] = v[0];
+                break;
         }
     }
 

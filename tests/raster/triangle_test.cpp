@@ -33,14 +33,9 @@ TEST_P(FillerRules, SpanCoversFloorOfLeftPlusOneToFloorOfRight) {
         double xl, xr;
         std::vector<int32_t> columns;
     } cases[] = {
-        {10.0, 20.0, Range(11, 20)},
-        {10.7, 10.9, {}},
-        {10.2, 11.0, {11}},
-        {-5.5, 3.2, Range(0, 3)},
-        {-30.0, -0.5, {}},
+        {10.0, 20.0, Range(11, 20)},  {10.7, 10.9, {}}, {10.2, 11.0, {11}}, {-5.5, 3.2, Range(0, 3)}, {-30.0, -0.5, {}},
         {50.0, 100.0, Range(51, 63)},  // ends at the last column of a 64-pixel row
-        {62.5, 80.0, {63}},
-        {63.0, 80.0, {}},
+        {62.5, 80.0, {63}},           {63.0, 80.0, {}},
     };
     for (const Case& c : cases) {
         Canvas canvas;
@@ -114,22 +109,16 @@ TEST_P(FillerRules, CoordinatesRepeatModulo256) {
         SpanValues values;
         Pixel pixel;  // u | v << 8 | nx << 16 | ny << 24
     } cases[] = {
-        {{300.0, 0.0, 0.0, 0.0}, 44},
-        {{-1.0, 0.0, 0.0, 0.0}, 255},
-        {{-0.5, 256.99, 0.0, 0.0}, 255},
-        {{0.0, 300.0, 0.0, 0.0}, 44 << 8},
-        {{0.0, -1.0, 0.0, 0.0}, 255 << 8},
-        {{0.0, 0.0, 300.0, 0.0}, 44 << 16},
-        {{0.0, 0.0, -1.0, 0.0}, 255 << 16},
-        {{0.0, 0.0, 0.0, 300.0}, 44u << 24},
-        {{0.0, 0.0, 0.0, -1.0}, 255u << 24},
+        {{300.0, 0.0, 0.0, 0.0}, 44},       {{-1.0, 0.0, 0.0, 0.0}, 255},        {{-0.5, 256.99, 0.0, 0.0}, 255},
+        {{0.0, 300.0, 0.0, 0.0}, 44 << 8},  {{0.0, -1.0, 0.0, 0.0}, 255 << 8},   {{0.0, 0.0, 300.0, 0.0}, 44 << 16},
+        {{0.0, 0.0, -1.0, 0.0}, 255 << 16}, {{0.0, 0.0, 0.0, 300.0}, 44u << 24}, {{0.0, 0.0, 0.0, -1.0}, 255u << 24},
         {{1.5, 2.5, 3.5, 4.5}, 0x04030201},
     };
     for (const Case& c : cases) {
         Canvas canvas;
         const SpanValues& a = c.values;
         raster::TriangleSetup setup = MakeSetup(Vertex(2, 2, a.u, a.v, a.nx, a.ny), Vertex(40, 4, a.u, a.v, a.nx, a.ny),
-                                            Vertex(10, 30, a.u, a.v, a.nx, a.ny), maps_, canvas);
+                                                Vertex(10, 30, a.u, a.v, a.nx, a.ny), maps_, canvas);
         GetParam().lit(setup);
         EXPECT_EQ(canvas.At(12, 10), c.pixel) << a.u << " " << a.v << " " << a.nx << " " << a.ny;
     }
@@ -166,10 +155,9 @@ TEST_P(FillerRules, BumpSlopeShiftsTheLightIndexModulo65536) {
         uint16_t slope;
         uint32_t read;  // the light index read
     } cases[] = {
-        {0x12FF, 0x0001, 0x1300},  // the column carries into the row
-        {0xFFFF, 0x0001, 0x0000},
-        {0x1300, 0xFFFF, 0x12FF},  // minus one borrows from the row
-        {0x1234, 0x0100, 0x1334},  // one row down, same column
+        {0x12FF, 0x0001, 0x1300},                            // the column carries into the row
+        {0xFFFF, 0x0001, 0x0000}, {0x1300, 0xFFFF, 0x12FF},  // minus one borrows from the row
+        {0x1234, 0x0100, 0x1334},                            // one row down, same column
         {0x1234, 0x0000, 0x1234},
     };
     for (const Case& c : cases) {
@@ -179,7 +167,7 @@ TEST_P(FillerRules, BumpSlopeShiftsTheLightIndexModulo65536) {
         const double nx = (c.light & 0xFF) + 0.5, ny = (c.light >> 8) + 0.5;
         Canvas canvas;
         raster::TriangleSetup setup = MakeSetup(Vertex(2, 2, 7, 9, nx, ny), Vertex(40, 4, 70, 20, nx, ny),
-                                            Vertex(10, 30, 8, 200, nx, ny), maps, canvas);
+                                                Vertex(10, 30, 8, 200, nx, ny), maps, canvas);
         GetParam().bump(setup);
         EXPECT_EQ(canvas.At(12, 10), c.read << 16) << std::hex << c.light << " + " << c.slope;
     }
@@ -194,7 +182,7 @@ TEST_P(FillerRules, SlopeIsReadAtTheSampledTexel) {
     }
     Canvas canvas;
     raster::TriangleSetup setup = MakeSetup(Vertex(2, 2, 7.5, 9.5, 3.5, 4.5), Vertex(40, 4, 7.5, 9.5, 3.5, 4.5),
-                                        Vertex(10, 30, 7.5, 9.5, 3.5, 4.5), maps, canvas);
+                                            Vertex(10, 30, 7.5, 9.5, 3.5, 4.5), maps, canvas);
     GetParam().bump(setup);
     EXPECT_EQ(canvas.At(12, 10), Pixel(0x0403 + 0x0907) << 16);
 }

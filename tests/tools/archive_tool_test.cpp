@@ -26,7 +26,9 @@ void PutLe32(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
 }
 
 // Two members, "a.txt" then "b.bin", packed by the toolkit.
-std::vector<uint8_t> GoodArchive() { return toolkit::PackArchive({{"a.txt", Bytes("hello")}, {"b.bin", Bytes("world!!")}}); }
+std::vector<uint8_t> GoodArchive() {
+    return toolkit::PackArchive({{"a.txt", Bytes("hello")}, {"b.bin", Bytes("world!!")}});
+}
 
 struct ToolRun {
     int status = -1;  // exit status, or -1 when ended by a signal
@@ -47,9 +49,8 @@ protected:
 
     // setup: shell commands first (a file size limit); out: where standard output goes.
     ToolRun Tool(const std::string& args, const std::string& setup = "", const std::string& out = "") const {
-        std::string command = (setup.empty() ? "" : setup + "; ") + std::string(MORVA_BUILD_DIR) +
-                              "/morva-archive " + args + " >" + (out.empty() ? Path("out.txt") : out) + " 2>" +
-                              Path("err.txt");
+        std::string command = (setup.empty() ? "" : setup + "; ") + std::string(MORVA_BUILD_DIR) + "/morva-archive " +
+                              args + " >" + (out.empty() ? Path("out.txt") : out) + " 2>" + Path("err.txt");
         int raw = std::system(command.c_str());
         ToolRun run;
         run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -71,8 +72,8 @@ TEST(ArchiveDirectory, LengthsRunToTheNextMemberInFileOrder) {
     // Members stored out of directory order: "late" first in the directory, last in the file.
     std::vector<uint8_t> archive = toolkit::PackArchive({{"late", Bytes("LLLL")}, {"early", Bytes("EE")}});
     size_t dataStart = 4 + 2 * 19;
-    PutLe32(archive, 4 + 15, uint32_t(dataStart + 2));       // "late" now starts after "EE"
-    PutLe32(archive, 4 + 19 + 15, uint32_t(dataStart));      // "early" at the start of the data
+    PutLe32(archive, 4 + 15, uint32_t(dataStart + 2));   // "late" now starts after "EE"
+    PutLe32(archive, 4 + 19 + 15, uint32_t(dataStart));  // "early" at the start of the data
     std::vector<toolkit::ArchiveItem> items = toolkit::ReadArchiveDirectory(archive);
     ASSERT_EQ(items.size(), 2u);
     EXPECT_EQ(items[0].name, "late");
@@ -127,7 +128,7 @@ TEST(ArchiveDirectory, SafeFileNames) {
     struct Case {
         const char* name;
         bool safe;
-    } cases[] = {{"flat1.png", true}, {"a..b", false}, {"..", false}, {".", false}, {"", false},
+    } cases[] = {{"flat1.png", true}, {"a..b", false}, {"..", false},   {".", false},     {"", false},
                  {"../x", false},     {"a/b", false},  {"/etc", false}, {".hidden", true}};
     for (const Case& c : cases) EXPECT_EQ(toolkit::IsSafeMemberFileName(c.name), c.safe) << c.name;
 }
@@ -259,8 +260,8 @@ TEST_F(ArchiveTool, PackRefusesInputsItCannotSizeAndKeepsTheOldArchive) {
         EXPECT_NE(run.err.find(c.message), std::string::npos) << c.input << ": " << run.err;
         EXPECT_EQ(toolkit::ReadFile(Path("keep.dat")), GoodArchive()) << c.input;
     }
-    EXPECT_EQ(testsupport::FolderNames(dir_), (std::vector<std::string>{"a.txt", "err.txt", "fifo", "folder", "huge", "keep.dat",
-                                                     "out.txt"}));
+    EXPECT_EQ(testsupport::FolderNames(dir_),
+              (std::vector<std::string>{"a.txt", "err.txt", "fifo", "folder", "huge", "keep.dat", "out.txt"}));
 }
 
 // A disk that fills up while the archive or a member is written: the old
@@ -282,8 +283,8 @@ TEST_F(ArchiveTool, FullDiskLeavesTheOldFilesWhole) {
     }
     EXPECT_EQ(toolkit::ReadFile(Path("keep.dat")), GoodArchive());
     EXPECT_EQ(toolkit::ReadFile(Path("out/big.bin")), Bytes("old member"));
-    EXPECT_EQ(testsupport::FolderNames(dir_), (std::vector<std::string>{"big.bin", "err.txt", "keep.dat", "out", "out.txt",
-                                                     "packed.dat"}));
+    EXPECT_EQ(testsupport::FolderNames(dir_),
+              (std::vector<std::string>{"big.bin", "err.txt", "keep.dat", "out", "out.txt", "packed.dat"}));
     EXPECT_EQ(testsupport::FolderNames(dir_ / "out"), std::vector<std::string>{"big.bin"});
     // Without the limit the member is copied whole, a block at a time.
     ToolRun again = Tool("extract " + Path("packed.dat") + " -C " + Path("out"));

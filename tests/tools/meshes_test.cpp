@@ -45,12 +45,10 @@ struct Mesh {
     std::vector<Face> faces;
     std::vector<Mapping> mapping;
     Vec Position(int i) const {
-        return {rawVertices[i][0] / kFixedOne, rawVertices[i][1] / kFixedOne,
-                rawVertices[i][2] / kFixedOne};
+        return {rawVertices[i][0] / kFixedOne, rawVertices[i][1] / kFixedOne, rawVertices[i][2] / kFixedOne};
     }
     Vec Normal(int i) const {
-        return {rawNormals[i][0] / kFixedOne, rawNormals[i][1] / kFixedOne,
-                rawNormals[i][2] / kFixedOne};
+        return {rawNormals[i][0] / kFixedOne, rawNormals[i][1] / kFixedOne, rawNormals[i][2] / kFixedOne};
     }
 };
 
@@ -118,8 +116,7 @@ std::vector<std::array<int32_t, 3>> CountedTriples(const Archive& archive, const
     return out;
 }
 
-std::vector<std::array<int32_t, 3>> UncountedTriples(const Archive& archive, const std::string& name,
-                                                     size_t count) {
+std::vector<std::array<int32_t, 3>> UncountedTriples(const Archive& archive, const std::string& name, size_t count) {
     std::vector<int32_t> w = archive.Words(name);
     EXPECT_LE(count * 3, w.size()) << name << " is shorter than the vertex count";
     std::vector<std::array<int32_t, 3>> out;
@@ -141,8 +138,7 @@ Mesh ReadMesh(const Archive& archive, const std::string& base, bool drawn) {
         std::vector<int32_t> w = archive.Words(base + ".omm");
         EXPECT_LE(mesh.faces.size() * 6, w.size()) << base << ".omm is short";
         for (size_t i = 0; i < mesh.faces.size() && i * 6 + 5 < w.size(); ++i) {
-            mesh.mapping.push_back({w[6 * i], w[6 * i + 1], w[6 * i + 2], w[6 * i + 3],
-                                    w[6 * i + 4], w[6 * i + 5]});
+            mesh.mapping.push_back({w[6 * i], w[6 * i + 1], w[6 * i + 2], w[6 * i + 3], w[6 * i + 4], w[6 * i + 5]});
         }
     }
     return mesh;
@@ -159,8 +155,7 @@ bool EngineKeepsFace(Vec a, Vec b, Vec c, Vec eye, Vec forward, Vec right) {
     auto project = [&](Vec p) {
         Vec q = p - eye;
         double z = Dot(q, forward);
-        return std::array<double, 2>{Dot(q, right) * 512.0 / z + 320.0,
-                                     Dot(q, down) * 512.0 / z + 240.0};
+        return std::array<double, 2>{Dot(q, right) * 512.0 / z + 320.0, Dot(q, down) * 512.0 / z + 240.0};
     };
     auto A = project(a), B = project(b), C = project(c);
     auto pixels = [](double d) { return static_cast<int64_t>(std::floor(d)); };
@@ -262,9 +257,7 @@ constexpr int kCapacity = 30000;
 
 class GeneratedMeshes : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        archive_ = new Archive(std::string(MORVA_DATA_DIR) + "/morva.dat");
-    }
+    static void SetUpTestSuite() { archive_ = new Archive(std::string(MORVA_DATA_DIR) + "/morva.dat"); }
     static void TearDownTestSuite() {
         delete archive_;
         archive_ = nullptr;
@@ -358,9 +351,8 @@ TEST_F(GeneratedMeshes, EngineScreenRuleKeepsTheSphereFacesThatFaceTheViewer) {
     Mesh sphere = ReadMesh(archive(), "tq3dk00", true);
     std::vector<Vec> p = Positions(sphere);
     Vec centre = Centroid(p);
-    const Vec views[][2] = {{{0, 0, 1}, {1, 0, 0}},  {{0, 0, -1}, {-1, 0, 0}},
-                            {{1, 0, 0}, {0, 0, -1}}, {{-1, 0, 0}, {0, 0, 1}},
-                            {{0, 1, 0}, {1, 0, 0}},  {{0.6, 0, 0.8}, {0.8, 0, -0.6}}};
+    const Vec views[][2] = {{{0, 0, 1}, {1, 0, 0}},  {{0, 0, -1}, {-1, 0, 0}}, {{1, 0, 0}, {0, 0, -1}},
+                            {{-1, 0, 0}, {0, 0, 1}}, {{0, 1, 0}, {1, 0, 0}},   {{0.6, 0, 0.8}, {0.8, 0, -0.6}}};
     for (const auto& view : views) {
         Vec forward = view[0], right = view[1];
         Vec eye = centre - forward * 150.0;
@@ -422,8 +414,7 @@ TEST_F(GeneratedMeshes, NormalsFollowTheOutwardSurface) {
             }
         }
         for (size_t i = 0; i < p.size(); ++i) {
-            double cosine = Dot(around[i], mesh.Normal(int(i))) /
-                            (Length(around[i]) * Length(mesh.Normal(int(i))));
+            double cosine = Dot(around[i], mesh.Normal(int(i))) / (Length(around[i]) * Length(mesh.Normal(int(i))));
             ASSERT_GT(cosine, 0.9) << "vertex " << i;
         }
     }
@@ -510,8 +501,7 @@ TEST_F(GeneratedMeshes, TexturesAreLaidWithoutStretching) {
 // cut every face (a cut adds at most two vertices and one face; a face made by a cut is
 // never cut again), and the draw list's 29999 entries hold every face that can be kept.
 TEST_F(GeneratedMeshes, PassesFitTheSceneEvenWhenEveryFaceIsCut) {
-    const std::vector<std::vector<std::string>> passes = {{"tq3dk"},
-                                                          {"tq3dk00", "tq3dl1", "tq3dl2"}};
+    const std::vector<std::vector<std::string>> passes = {{"tq3dk"}, {"tq3dk00", "tq3dl1", "tq3dl2"}};
     for (const auto& pass : passes) {
         size_t vertices = 0, faces = 0;
         for (const std::string& base : pass) {
@@ -540,9 +530,9 @@ TEST_F(GeneratedMeshes, CameraPathIsOneSmoothClosedLoop) {
         sharpest = std::min(sharpest, Dot(step, next) / (Length(step) * Length(next)));
     }
     EXPECT_GT(shortest, 0.0);
-    EXPECT_LT(longest, 2.0);                 // world units per two ticks
-    EXPECT_LT(longest / shortest, 1.2);      // even speed, the closing step included
-    EXPECT_GT(sharpest, std::cos(0.05));     // under 3 degrees of turn per point
+    EXPECT_LT(longest, 2.0);              // world units per two ticks
+    EXPECT_LT(longest / shortest, 1.2);   // even speed, the closing step included
+    EXPECT_GT(sharpest, std::cos(0.05));  // under 3 degrees of turn per point
 }
 
 // The flight never comes near enough to an object for the near plane (8.0 in front of the
@@ -581,8 +571,7 @@ TEST_F(GeneratedMeshes, RingNeverStandsInFrontOfTheObjectsPaintedOverIt) {
     // One box around each stone, to skip the stones a line of sight does not come near.
     std::map<int, std::pair<Vec, Vec>> boxes;
     for (size_t i = 0; i < ring.faces.size(); ++i) {
-        auto [it, fresh] = boxes.emplace(piece[i], std::make_pair(stone[ring.faces[i].a],
-                                                                  stone[ring.faces[i].a]));
+        auto [it, fresh] = boxes.emplace(piece[i], std::make_pair(stone[ring.faces[i].a], stone[ring.faces[i].a]));
         for (int v : {ring.faces[i].a, ring.faces[i].b, ring.faces[i].c}) {
             Vec& low = it->second.first;
             Vec& high = it->second.second;

@@ -69,8 +69,8 @@ TEST(OutputFile, OnlyAMissingNameOrARegularFileIsReplaced) {
     EXPECT_TRUE(fs::is_fifo(folder / "fifo"));
     EXPECT_TRUE(fs::is_socket(folder / "socket"));
     EXPECT_TRUE(fs::is_character_file("/dev/null"));
-    EXPECT_EQ(testsupport::FolderNames(folder.path()), (std::vector<std::string>{"fifo", "folder", "new.txt", "old.txt", "socket",
-                                                              "to-device", "to-file"}));
+    EXPECT_EQ(testsupport::FolderNames(folder.path()),
+              (std::vector<std::string>{"fifo", "folder", "new.txt", "old.txt", "socket", "to-device", "to-file"}));
 }
 
 // A link in a folder whose contents come from elsewhere is replaced by the

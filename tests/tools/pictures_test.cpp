@@ -1,4 +1,5 @@
-// The generated pictures: every member present, sizes that fit the timelines, the look rules the effects rely on, determinism.
+// The generated pictures: every member present, sizes that fit the timelines, the look rules the effects rely on,
+// determinism.
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sys/wait.h>
@@ -68,13 +69,13 @@ struct Expect {
 // jitter (5), drift (-7..10) and caption zoom (1.2) inside 640 x 480.
 std::vector<Expect> Expected() {
     std::vector<Expect> e = {
-        {"flat1.png", 640, 480, Drawn::kFrame},    {"flat2.png", 640, 480, Drawn::kFrame},
-        {"tlo1.png", 640, 480, Drawn::kFrame},     {"gleb1.png", 640, 480, Drawn::kFrame},
-        {"thanxtlo.png", 640, 480, Drawn::kFrame}, {"napis1.png", 640, 480, Drawn::kDarken},
-        {"mo01sth.png", 640, 480, Drawn::kDarken}, {"short.png", 640, 480, Drawn::kAdd},
-        {"code.png", 190, 140, Drawn::kAdd},       {"graphics.png", 190, 140, Drawn::kAdd},
-        {"music.png", 190, 140, Drawn::kAdd},      {"thanx2.png", 290, 400, Drawn::kAdd},
-        {"txtk.png", 256, 256, Drawn::kTexture},   {"txtl.png", 256, 256, Drawn::kTexture},
+        {"flat1.png", 640, 480, Drawn::kFrame},      {"flat2.png", 640, 480, Drawn::kFrame},
+        {"tlo1.png", 640, 480, Drawn::kFrame},       {"gleb1.png", 640, 480, Drawn::kFrame},
+        {"thanxtlo.png", 640, 480, Drawn::kFrame},   {"napis1.png", 640, 480, Drawn::kDarken},
+        {"mo01sth.png", 640, 480, Drawn::kDarken},   {"short.png", 640, 480, Drawn::kAdd},
+        {"code.png", 190, 140, Drawn::kAdd},         {"graphics.png", 190, 140, Drawn::kAdd},
+        {"music.png", 190, 140, Drawn::kAdd},        {"thanx2.png", 290, 400, Drawn::kAdd},
+        {"txtk.png", 256, 256, Drawn::kTexture},     {"txtl.png", 256, 256, Drawn::kTexture},
         {"texture6.png", 256, 256, Drawn::kTexture}, {"texture7.png", 256, 256, Drawn::kTexture},
     };
     for (const char* group : {"xywad", "xywap", "xywat"}) {
@@ -212,7 +213,8 @@ TEST(Pictures, SunriseIsNeverDarkerThanTheNightBeforeIt) {
 }
 
 TEST(Pictures, GeneratorIsDeterministic) {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("morva-datagen-" + std::to_string(::getpid()));
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("morva-datagen-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     std::string command = std::string(MORVA_BUILD_DIR) + "/tools/morva-datagen " + dir.string();
     int raw = std::system(command.c_str());

@@ -89,7 +89,8 @@ TEST(MorvaRender, LogShowsEveryPartForItsLength) {
         ticksOfPart[rows[i].part].push_back(rows[i].tick);
     }
     EXPECT_EQ(ticksOfPart[0], (std::vector<int>{0, 1}));
-    for (auto [part, length] : {std::pair{1, parts::kOpeningLength}, {2, parts::kMorphSceneLength}, {3, parts::kThanksLength}}) {
+    for (auto [part, length] :
+         {std::pair{1, parts::kOpeningLength}, {2, parts::kMorphSceneLength}, {3, parts::kThanksLength}}) {
         std::vector<int> expected{2};
         for (int tick = 1; tick <= length + 1; ++tick) expected.push_back(tick);
         EXPECT_EQ(ticksOfPart[part], expected) << "part " << part;
@@ -117,9 +118,8 @@ TEST(MorvaRender, FramesInRangeAreWrittenAndRepeatByteForByte) {
     for (int run = 0; run < 2; ++run) {
         std::string frames = folder / ("frames" + std::to_string(run));
         std::string log = folder / ("log" + std::to_string(run) + ".csv");
-        auto result = RunProgram({kRender, "--fps", "10", "--data", folder.path(), "--frames", frames, "--range",
-                                  "2:4", "--log", log},
-                                 "/");
+        auto result = RunProgram(
+            {kRender, "--fps", "10", "--data", folder.path(), "--frames", frames, "--range", "2:4", "--log", log}, "/");
         ASSERT_EQ(result.status, 0) << result.err;
         EXPECT_EQ(result.out, kExitText);
         logs[run] = testsupport::ReadText(log);
@@ -195,8 +195,8 @@ TEST(Morva, WindowUnderXvfbEndsOnEscape) {
     TempFolder folder, serverOutputs, showOutputs;
     MakeShowData(folder);
     std::string display = ":" + std::to_string(200 + getpid() % 500);
-    auto server = testsupport::StartProgram({"/usr/bin/Xvfb", display, "-screen", "0", "800x600x24", "-nolisten", "tcp"},
-                                            folder.path(), {}, serverOutputs);
+    auto server = testsupport::StartProgram(
+        {"/usr/bin/Xvfb", display, "-screen", "0", "800x600x24", "-nolisten", "tcp"}, folder.path(), {}, serverOutputs);
     std::string socket = "/tmp/.X11-unix/X" + display.substr(1);
     auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!fs::exists(socket) && std::chrono::steady_clock::now() < give_up) {
@@ -242,12 +242,9 @@ TEST(MorvaRender, RefusesOutputsThatAreNotRegularFiles) {
         std::string path;
         const char* message;
     } cases[] = {
-        {"--video", out / "fifo.mp4", "not a regular file"},
-        {"--video", out / "socket.mp4", "not a regular file"},
-        {"--video", out / "full.mp4", "not a regular file"},
-        {"--video", out / "folder.mp4", "is a folder"},
-        {"--video", "/dev/full", "not a regular file"},
-        {"--log", out / "fifo.mp4", "not a regular file"},
+        {"--video", out / "fifo.mp4", "not a regular file"}, {"--video", out / "socket.mp4", "not a regular file"},
+        {"--video", out / "full.mp4", "not a regular file"}, {"--video", out / "folder.mp4", "is a folder"},
+        {"--video", "/dev/full", "not a regular file"},      {"--log", out / "fifo.mp4", "not a regular file"},
         {"--log", "/dev/full", "not a regular file"},
     };
     std::vector<std::string> before = FolderNames(out.path());
@@ -340,10 +337,10 @@ TEST(MorvaRender, FailedFrameWriteLeavesNothingHalfDone) {
         fs::create_directories(out / "frames/frame-000003.png");
         if (std::string(c.what) == "full disk") fs::remove(out / "frames/frame-000003.png");
         toolkit::WriteFile(out / "log.csv", std::vector<uint8_t>{'o', 'l', 'd'});
-        auto result = RunProgram(testsupport::ThroughShell(c.setup, {kRender, "--fps", "10", "--limit", "40",
-                                                                       "--frames", out / "frames", "--log",
-                                                                       out / "log.csv"}),
-                                 folder.path());
+        auto result =
+            RunProgram(testsupport::ThroughShell(c.setup, {kRender, "--fps", "10", "--limit", "40", "--frames",
+                                                           out / "frames", "--log", out / "log.csv"}),
+                       folder.path());
         EXPECT_EQ(result.status, 1) << c.what;
         EXPECT_NE(result.err.find("cannot write the frame"), std::string::npos) << c.what << ": " << result.err;
         EXPECT_NE(result.err.find(c.message), std::string::npos) << c.what << ": " << result.err;
@@ -386,9 +383,9 @@ TEST(ShowPrograms, ClosedStandardStreamsBecomeDevNull) {
         std::vector<std::string> argv = {c.program};
         argv.insert(argv.end(), c.args.begin(), c.args.end());
         TempFolder outputs;
-        auto running = testsupport::StartProgram(
-            testsupport::ThroughShell(":", argv, std::to_string(c.closed) + ">&-"), folder.path(),
-            {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}}, outputs);
+        auto running = testsupport::StartProgram(testsupport::ThroughShell(":", argv, std::to_string(c.closed) + ">&-"),
+                                                 folder.path(),
+                                                 {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}}, outputs);
         // Once its signal handlers are in place the program is well into main.
         auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (!CatchesSigterm(running.pid) && std::chrono::steady_clock::now() < giveUp) {

@@ -1,4 +1,5 @@
-// The built soundtrack decoded with libmpg123: format, length, levels and the shape of the show; and the loudness meter.
+// The built soundtrack decoded with libmpg123: format, length, levels and the shape of the show; and the loudness
+// meter.
 #include <gtest/gtest.h>
 #include <mpg123.h>
 

@@ -5,12 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/screen.h"
 #include "core/system.h"
+#include "support/subprocess.h"
 #include "video/display.h"
 #include "video/display_backend.h"
 #include "video/keyboard.h"
-#include "core/screen.h"
-#include "support/subprocess.h"
 
 namespace {
 

@@ -102,8 +102,8 @@ int Pack(const std::string& path, const std::vector<std::string>& inputs) {
         size_t slash = input.find_last_of('/');
         std::string name = slash == std::string::npos ? input : input.substr(slash + 1);
         if (name.empty() || name.size() > toolkit::kArchiveMaxName) {
-            std::fprintf(stderr, "morva-archive: %s: the member name '%s' must be 1 to %zu bytes long\n",
-                         input.c_str(), toolkit::PrintableName(name).c_str(), toolkit::kArchiveMaxName);
+            std::fprintf(stderr, "morva-archive: %s: the member name '%s' must be 1 to %zu bytes long\n", input.c_str(),
+                         toolkit::PrintableName(name).c_str(), toolkit::kArchiveMaxName);
             return kStatusFailed;
         }
         if (!toolkit::IsSafeMemberFileName(name)) {

@@ -1,11 +1,11 @@
 // Reading and checking archive directories, for the archive tool and the tests.
 #include "common/archive_read.h"
 
-#include "common/archive_pack.h"
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+
+#include "common/archive_pack.h"
 
 namespace toolkit {
 
@@ -97,8 +97,7 @@ std::vector<ArchiveItem> ReadArchiveDirectoryFile(const std::string& path) {
 }
 
 bool IsSafeMemberFileName(const std::string& name) {
-    return !name.empty() && name != "." && name.find('/') == std::string::npos &&
-           name.find("..") == std::string::npos;
+    return !name.empty() && name != "." && name.find('/') == std::string::npos && name.find("..") == std::string::npos;
 }
 
 const ArchiveItem* FindArchiveItem(const std::vector<ArchiveItem>& items, const std::string& name) {

@@ -31,10 +31,9 @@ std::vector<uint8_t> EncodeMp3(const std::vector<int16_t>& pcm, int channels, in
     for (size_t at = 0; at < frames; at += chunkFrames) {
         int n = int(std::min<size_t>(chunkFrames, frames - at));
         const short* start = pcm.data() + at * channels;
-        int bytes = channels == 2
-                        ? lame_encode_buffer_interleaved(lame, const_cast<short*>(start), n, buffer.data(),
-                                                         int(buffer.size()))
-                        : lame_encode_buffer(lame, start, start, n, buffer.data(), int(buffer.size()));
+        int bytes = channels == 2 ? lame_encode_buffer_interleaved(lame, const_cast<short*>(start), n, buffer.data(),
+                                                                   int(buffer.size()))
+                                  : lame_encode_buffer(lame, start, start, n, buffer.data(), int(buffer.size()));
         if (bytes < 0) {
             lame_close(lame);
             throw std::runtime_error("EncodeMp3: encoding failed");

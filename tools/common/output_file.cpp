@@ -68,8 +68,7 @@ void OnSignal(int signalNumber) {
     int savedErrno = errno;
     RemoveTemporaryOutputs();
     if (signalCleanUp) signalCleanUp();
-    if (interruptLength > 0 && write(STDERR_FILENO, interruptMessage, interruptLength) < 0) {
-    }
+    if (interruptLength > 0 && write(STDERR_FILENO, interruptMessage, interruptLength) < 0) {}
     errno = savedErrno;
     signal(signalNumber, SIG_DFL);
     raise(signalNumber);
@@ -83,8 +82,9 @@ std::string CheckOutputTarget(const std::string& path, LinkAtTarget links) {
     struct stat info;
     if (lstat(target.c_str(), &info) == 0 && S_ISLNK(info.st_mode) && links == LinkAtTarget::Follow) {
         char* resolved = realpath(path.c_str(), nullptr);
-        if (!resolved) throw Problem(path, "a symbolic link to nothing that can be written (" +
-                                               std::string(std::strerror(errno)) + ")");
+        if (!resolved)
+            throw Problem(path,
+                          "a symbolic link to nothing that can be written (" + std::string(std::strerror(errno)) + ")");
         target = resolved;
         std::free(resolved);
     }

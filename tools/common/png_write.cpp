@@ -16,8 +16,7 @@ void NoFlush(png_structp) {}
 }  // namespace
 
 std::vector<uint8_t> EncodePng(const RgbPicture& picture) {
-    if (picture.width <= 0 || picture.height <= 0 ||
-        picture.rgb.size() != size_t(picture.width) * picture.height * 3) {
+    if (picture.width <= 0 || picture.height <= 0 || picture.rgb.size() != size_t(picture.width) * picture.height * 3) {
         throw std::invalid_argument("EncodePng: size and bytes disagree");
     }
     std::vector<uint8_t> out;

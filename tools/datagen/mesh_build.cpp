@@ -46,8 +46,7 @@ void SmoothNormals(MeshBuild& mesh, int first, int last) {
     }
     for (const Triangle& t : mesh.triangles) {
         // The cross product's length is twice the area: larger triangles weigh more.
-        Vec n = Cross(mesh.positions[t.b] - mesh.positions[t.a],
-                      mesh.positions[t.c] - mesh.positions[t.a]);
+        Vec n = Cross(mesh.positions[t.b] - mesh.positions[t.a], mesh.positions[t.c] - mesh.positions[t.a]);
         for (int index : {t.a, t.b, t.c}) {
             if (index >= first && index < last) {
                 mesh.normals[index] = mesh.normals[index] + n;
@@ -63,8 +62,8 @@ void SmoothNormals(MeshBuild& mesh, int first, int last) {
     }
 }
 
-void AddPatch(MeshBuild& mesh, int columns, int rows,
-              const std::function<PatchPoint(int column, int row)>& corner, Vec inside) {
+void AddPatch(MeshBuild& mesh, int columns, int rows, const std::function<PatchPoint(int column, int row)>& corner,
+              Vec inside) {
     int first = static_cast<int>(mesh.positions.size());
     std::vector<TexelPoint> texels;
     for (int row = 0; row <= rows; ++row) {
@@ -85,18 +84,15 @@ void AddPatch(MeshBuild& mesh, int columns, int rows,
     bool flip = Dot(Cross(p11 - p00, p01 - p10), middle - inside) < 0.0;
     for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < columns; ++column) {
-            int q[4] = {at(column, row), at(column + 1, row), at(column + 1, row + 1),
-                        at(column, row + 1)};
+            int q[4] = {at(column, row), at(column + 1, row), at(column + 1, row + 1), at(column, row + 1)};
             if (flip) {
                 std::swap(q[1], q[3]);
             }
             // Alternate the diagonal so that the patch has no grain in one direction.
             int s = (row + column) % 2;
             int k0 = q[s], k1 = q[s + 1], k2 = q[s + 2], k3 = q[(s + 3) % 4];
-            mesh.triangles.push_back({first + k0, first + k1, first + k2, texels[k0],
-                                      texels[k1], texels[k2]});
-            mesh.triangles.push_back({first + k0, first + k2, first + k3, texels[k0],
-                                      texels[k2], texels[k3]});
+            mesh.triangles.push_back({first + k0, first + k1, first + k2, texels[k0], texels[k1], texels[k2]});
+            mesh.triangles.push_back({first + k0, first + k2, first + k3, texels[k0], texels[k2], texels[k3]});
         }
     }
     SmoothNormals(mesh, first, static_cast<int>(mesh.positions.size()));
@@ -142,8 +138,7 @@ std::vector<uint8_t> MappingFile(const MeshBuild& mesh) {
     return out;
 }
 
-void AddMeshMembers(std::vector<toolkit::Member>& members, const std::string& base,
-                    const MeshBuild& mesh) {
+void AddMeshMembers(std::vector<toolkit::Member>& members, const std::string& base, const MeshBuild& mesh) {
     members.push_back({base + ".onv", VertexFile(mesh.positions)});
     members.push_back({base + ".onf", FaceFile(mesh)});
     members.push_back({base + ".omm", MappingFile(mesh)});

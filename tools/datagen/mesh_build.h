@@ -17,9 +17,7 @@ inline Vec operator+(Vec a, Vec b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 inline Vec operator-(Vec a, Vec b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 inline Vec operator*(Vec a, double s) { return {a.x * s, a.y * s, a.z * s}; }
 inline double Dot(Vec a, Vec b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-inline Vec Cross(Vec a, Vec b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
+inline Vec Cross(Vec a, Vec b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
 inline double Length(Vec a) { return std::sqrt(Dot(a, a)); }
 inline Vec Normalised(Vec a) { return a * (1.0 / Length(a)); }
 
@@ -52,8 +50,8 @@ struct PatchPoint {
 // Adds a patch of columns x rows quads from the corner function (column 0..columns,
 // row 0..rows), wound so that it faces away from `inside`, with normals smoothed over
 // the patch alone (a flat patch gets flat normals, a curved one follows its curve).
-void AddPatch(MeshBuild& mesh, int columns, int rows,
-              const std::function<PatchPoint(int column, int row)>& corner, Vec inside);
+void AddPatch(MeshBuild& mesh, int columns, int rows, const std::function<PatchPoint(int column, int row)>& corner,
+              Vec inside);
 
 // Sets the normals of vertices first..last-1 to the area-weighted mean of the normals of
 // the triangles that use them.
@@ -70,7 +68,6 @@ std::vector<uint8_t> FaceFile(const MeshBuild& mesh);
 std::vector<uint8_t> MappingFile(const MeshBuild& mesh);
 
 // The four members "<base>.onv", ".onf", ".omm", ".onw" of a drawn mesh.
-void AddMeshMembers(std::vector<toolkit::Member>& members, const std::string& base,
-                    const MeshBuild& mesh);
+void AddMeshMembers(std::vector<toolkit::Member>& members, const std::string& base, const MeshBuild& mesh);
 
 }  // namespace datagen

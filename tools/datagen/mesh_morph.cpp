@@ -12,7 +12,6 @@ namespace datagen {
 
 namespace {
 
-
 // The cube-sphere: every cube face is a grid of kMorphGrid x kMorphGrid cells whose
 // corners are pushed out to the unit sphere with an equal-angle warp, so the cells are
 // nearly the same size everywhere. Vertices on cube edges are shared; one texture repeat
@@ -33,8 +32,7 @@ CubeSphere BuildCubeSphere() {
         }
         double c[3];
         for (int i = 0; i < 3; ++i) {
-            c[i] = std::abs(lattice[i]) == n ? (lattice[i] > 0 ? 1.0 : -1.0)
-                                             : std::tan(kPi / 4.0 * lattice[i] / n);
+            c[i] = std::abs(lattice[i]) == n ? (lattice[i] > 0 ? 1.0 : -1.0) : std::tan(kPi / 4.0 * lattice[i] / n);
         }
         sphere.directions.push_back(Normalised(Vec{c[0], c[1], c[2]}));
         int index = static_cast<int>(sphere.directions.size()) - 1;
@@ -53,8 +51,7 @@ CubeSphere BuildCubeSphere() {
             };
             for (int j = 0; j < n; ++j) {
                 for (int i = 0; i < n; ++i) {
-                    int q[4] = {lattice(i, j), lattice(i + 1, j), lattice(i + 1, j + 1),
-                                lattice(i, j + 1)};
+                    int q[4] = {lattice(i, j), lattice(i + 1, j), lattice(i + 1, j + 1), lattice(i, j + 1)};
                     TexelPoint t[4] = {{i * 256.0 / n, j * 256.0 / n},
                                        {(i + 1) * 256.0 / n, j * 256.0 / n},
                                        {(i + 1) * 256.0 / n, (j + 1) * 256.0 / n},
@@ -65,10 +62,8 @@ CubeSphere BuildCubeSphere() {
                     }
                     int s = (i + j) % 2;
                     int k[4] = {s, s + 1, s + 2, (s + 3) % 4};
-                    sphere.triangles.push_back(
-                        {q[k[0]], q[k[1]], q[k[2]], t[k[0]], t[k[1]], t[k[2]]});
-                    sphere.triangles.push_back(
-                        {q[k[0]], q[k[2]], q[k[3]], t[k[0]], t[k[2]], t[k[3]]});
+                    sphere.triangles.push_back({q[k[0]], q[k[1]], q[k[2]], t[k[0]], t[k[1]], t[k[2]]});
+                    sphere.triangles.push_back({q[k[0]], q[k[2]], q[k[3]], t[k[0]], t[k[2]], t[k[3]]});
                 }
             }
         }
@@ -172,8 +167,7 @@ double ShapeRadius(int k, Vec d) {
             return 1.3 / s;
         }
         case 10:  // wavy blob
-            return 1.0 + 0.15 * std::cos(5.0 * around) * flat * flat +
-                   0.12 * (3.0 * d.y * d.y - 1.0) / 2.0;
+            return 1.0 + 0.15 * std::cos(5.0 * around) * flat * flat + 0.12 * (3.0 * d.y * d.y - 1.0) / 2.0;
         case 11:  // almost the sphere again, for a smooth loop
             return 1.0 + 0.05 * std::cos(4.0 * around) * flat * flat;
         default:

@@ -10,7 +10,6 @@ namespace datagen {
 
 namespace {
 
-
 // A small fixed-seed generator, so the layout is the same on every build.
 class Dice {
 public:
@@ -26,8 +25,7 @@ private:
 
 // One flat triangle with its own three vertices (a sharp facet), facing away from inside;
 // the texture is laid flat on the facet's plane, `texelsPerUnit` texels per world unit.
-void AddFacet(MeshBuild& mesh, Vec p0, Vec p1, Vec p2, Vec inside, double texelsPerUnit,
-              TexelPoint offset) {
+void AddFacet(MeshBuild& mesh, Vec p0, Vec p1, Vec p2, Vec inside, double texelsPerUnit, TexelPoint offset) {
     Vec n = Cross(p1 - p0, p2 - p0);
     if (Dot(n, (p0 + p1 + p2) * (1.0 / 3.0) - inside) < 0.0) {
         std::swap(p1, p2);
@@ -36,8 +34,7 @@ void AddFacet(MeshBuild& mesh, Vec p0, Vec p1, Vec p2, Vec inside, double texels
     Vec e1 = Normalised(p1 - p0);
     Vec e2 = Normalised(Cross(n, e1));
     auto texel = [&](Vec p) {
-        return TexelPoint{offset.u + Dot(p - p0, e1) * texelsPerUnit,
-                          offset.v + Dot(p - p0, e2) * texelsPerUnit};
+        return TexelPoint{offset.u + Dot(p - p0, e1) * texelsPerUnit, offset.v + Dot(p - p0, e2) * texelsPerUnit};
     };
     int a = mesh.AddVertex(p0), b = mesh.AddVertex(p1), c = mesh.AddVertex(p2);
     Vec unit = Normalised(n);
@@ -47,17 +44,17 @@ void AddFacet(MeshBuild& mesh, Vec p0, Vec p1, Vec p2, Vec inside, double texels
 
 // A box patch by patch: `corner(s, t)` with s, t in 0..1 spans one face from its origin
 // along two edges; `columns` x `rows` quads per face.
-void AddBox(MeshBuild& mesh, Vec centre, Vec ex, Vec ey, Vec ez, int columns, int rows,
-            double texelsPerUnit, TexelPoint offset, bool wholeTextureOnBigFaces) {
+void AddBox(MeshBuild& mesh, Vec centre, Vec ex, Vec ey, Vec ez, int columns, int rows, double texelsPerUnit,
+            TexelPoint offset, bool wholeTextureOnBigFaces) {
     // The six faces: origin corner and the two spanning edges.
     struct Side {
         Vec origin, s, t;
     };
     Vec o = centre - (ex + ey + ez) * 0.5;
     const Side sides[6] = {
-        {o, ex, ey},      {o + ez, ex, ey},  // the two big faces (normal along ez)
-        {o, ex, ez},      {o + ey, ex, ez},  // the edges
-        {o, ey, ez},      {o + ex, ey, ez},
+        {o, ex, ey}, {o + ez, ex, ey},  // the two big faces (normal along ez)
+        {o, ex, ez}, {o + ey, ex, ez},  // the edges
+        {o, ey, ez}, {o + ex, ey, ez},
     };
     for (int i = 0; i < 6; ++i) {
         const Side& side = sides[i];
@@ -102,8 +99,7 @@ MeshBuild MakeStoneRing() {
         double outer = kRingOuter + (proud ? 8.0 : 0.0);
         double depth = kRingDepth + (proud ? 8.0 : 0.0);
         auto point = [&](double angle, double radius, double along) {
-            return centre + side * (radius * std::cos(angle)) + up * (radius * std::sin(angle)) +
-                   axis * along;
+            return centre + side * (radius * std::cos(angle)) + up * (radius * std::sin(angle)) + axis * along;
         };
         Vec inside = point(middle, (inner + outer) / 2.0, 0.0);
         TexelPoint offset{dice.Uniform(0.0, 256.0), dice.Uniform(0.0, 256.0)};
@@ -129,8 +125,7 @@ MeshBuild MakeStoneRing() {
                     double angle = start + span * column / kArcCells;
                     double along = -depth / 2.0 + depth * row / kDepthCells;
                     return PatchPoint{point(angle, radius, along),
-                                      {offset.u + radius * (angle - middle) * k,
-                                       offset.v + along * k}};
+                                      {offset.u + radius * (angle - middle) * k, offset.v + along * k}};
                 },
                 inside);
         }
@@ -141,8 +136,7 @@ MeshBuild MakeStoneRing() {
                 [&](int column, int row) {
                     double radius = inner + (outer - inner) * column / kRadialCells;
                     double along = -depth / 2.0 + depth * row / kDepthCells;
-                    return PatchPoint{point(angle, radius, along),
-                                      {offset.u + radius * k, offset.v + along * k}};
+                    return PatchPoint{point(angle, radius, along), {offset.u + radius * k, offset.v + along * k}};
                 },
                 inside);
         }
@@ -201,8 +195,7 @@ MeshBuild MakeCrystals() {
         if (flight < reach + kFlightClearance || flight > reach + farthestFromFlight) {
             return false;
         }
-        if (Dot(p - kScene.centre, kScene.along) > 190.0 ||
-            Length(p - kScene.centre) < kMorphReach + reach + 15.0) {
+        if (Dot(p - kScene.centre, kScene.along) > 190.0 || Length(p - kScene.centre) < kMorphReach + reach + 15.0) {
             return false;
         }
         for (const TilePlace& t : tiles) {
@@ -239,9 +232,9 @@ MeshBuild MakeCrystals() {
                 [&](int column, int row) {
                     Vec lower = column == 0 ? b0 : b1, upper = column == 0 ? t0 : t1;
                     double f = row / 3.0;
-                    return PatchPoint{lower + (upper - lower) * f,
-                                      {offset.u + column * width * kTexelsPerUnit,
-                                       offset.v + f * body * kTexelsPerUnit}};
+                    return PatchPoint{
+                        lower + (upper - lower) * f,
+                        {offset.u + column * width * kTexelsPerUnit, offset.v + f * body * kTexelsPerUnit}};
                 },
                 position);
             AddFacet(mesh, t0, t1, top + axis * tip, position, kTexelsPerUnit, offset);
@@ -268,8 +261,7 @@ MeshBuild MakeCrystals() {
         bool found = false;
         for (int attempt = 0; attempt < 4000 && !found; ++attempt) {
             // Where its own stretch is crowded, anywhere along the flight.
-            const double f =
-                attempt < 3000 ? (cluster + dice.Uniform(0.0, 1.0)) / kClusters : dice.Uniform(0.0, 1.0);
+            const double f = attempt < 3000 ? (cluster + dice.Uniform(0.0, 1.0)) / kClusters : dice.Uniform(0.0, 1.0);
             const Vec anchor = path[inside[size_t(f * double(inside.size() - 1))]];
             Vec inward = kScene.centre - anchor;
             inward.y = 0.0;
@@ -290,8 +282,7 @@ MeshBuild MakeCrystals() {
             double smallLength = dice.Uniform(35.0, 55.0), smallRadius = smallLength * 0.16;
             double reach = reachOf(smallLength, smallRadius);
             for (int attempt = 0; attempt < 400; ++attempt) {
-                Vec p = centre + Vec{dice.Uniform(-80, 80), dice.Uniform(-80, 80),
-                                     dice.Uniform(-80, 80)};
+                Vec p = centre + Vec{dice.Uniform(-80, 80), dice.Uniform(-80, 80), dice.Uniform(-80, 80)};
                 if (Length(p - centre) < 90.0 && fits(p, reach, 100.0)) {
                     placed.push_back({p, reach});
                     addCrystal(p, smallLength, smallRadius);
@@ -320,8 +311,7 @@ MeshBuild MakeTileSpiral() {
         Vec ex = (across * std::cos(turn) + upright * std::sin(turn)) * kTileSize;
         Vec ey = (upright * std::cos(turn) - across * std::sin(turn)) * kTileSize;
         TexelPoint offset{std::floor(dice.Uniform(0.0, 4.0)) * 64.0, 0.0};
-        AddBox(mesh, places[i].centre, ex, ey, normal * kThickness, 2, 2, 256.0 / kTileSize,
-               offset, true);
+        AddBox(mesh, places[i].centre, ex, ey, normal * kThickness, 2, 2, 256.0 / kTileSize, offset, true);
     }
     return mesh;
 }

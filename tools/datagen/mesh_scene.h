@@ -17,9 +17,7 @@ struct SceneFrame {
     Vec across{0.8, 0.0, 0.6};
 
     // World position of the local point (u along, w across, y down).
-    Vec World(double u, double w, double y) const {
-        return centre + along * u + across * w + Vec{0.0, y, 0.0};
-    }
+    Vec World(double u, double w, double y) const { return centre + along * u + across * w + Vec{0.0, y, 0.0}; }
 };
 inline const SceneFrame kScene{};
 

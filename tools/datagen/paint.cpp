@@ -105,10 +105,9 @@ void Canvas::Disc(float cx, float cy, float radius, Rgb c, Ink ink, float streng
 
 void Canvas::Ring(float cx, float cy, float radius, float halfWidth, Rgb c, Ink ink, float strength) {
     float reach = radius + halfWidth + 2;
-    PaintBox(int(cx - reach), int(cy - reach), int(cx + reach + 1), int(cy + reach + 1), c, ink,
-             [&](float x, float y) {
-                 return strength * Clamp01(halfWidth - std::fabs(std::hypot(x - cx, y - cy) - radius) + 0.5f);
-             });
+    PaintBox(int(cx - reach), int(cy - reach), int(cx + reach + 1), int(cy + reach + 1), c, ink, [&](float x, float y) {
+        return strength * Clamp01(halfWidth - std::fabs(std::hypot(x - cx, y - cy) - radius) + 0.5f);
+    });
 }
 
 void Canvas::Line(float x0, float y0, float x1, float y1, float halfWidth, Rgb c, Ink ink, float strength) {

@@ -1,6 +1,7 @@
 // MakePictures: every PNG member the demo parts load, gathered from the picture makers.
-#include "datagen/generators.h"
 #include "datagen/pictures.h"
+
+#include "datagen/generators.h"
 
 namespace datagen {
 

@@ -90,8 +90,8 @@ Canvas CircuitGrid() {
 Canvas Wireframe() {
     Canvas c(kMiddle, kMiddle);
     const float p = 1.618034f;
-    float v[12][3] = {{-1, p, 0}, {1, p, 0}, {-1, -p, 0}, {1, -p, 0}, {0, -1, p}, {0, 1, p},
-                      {0, -1, -p}, {0, 1, -p}, {p, 0, -1}, {p, 0, 1}, {-p, 0, -1}, {-p, 0, 1}};
+    float v[12][3] = {{-1, p, 0},  {1, p, 0},  {-1, -p, 0}, {1, -p, 0}, {0, -1, p},  {0, 1, p},
+                      {0, -1, -p}, {0, 1, -p}, {p, 0, -1},  {p, 0, 1},  {-p, 0, -1}, {-p, 0, 1}};
     float sx[12], sy[12], sz[12];
     float a = 0.55f, b = 0.35f;
     for (int i = 0; i < 12; ++i) {
@@ -121,7 +121,8 @@ Canvas Wireframe() {
 Canvas ColourWheel() {
     Canvas c(kBack, kBack);
     float cx = kBack / 2.0f, cy = kBack / 2.0f;
-    Rgb stops[6] = {palette::kAmber, Hex(0xE0603A), palette::kViolet, palette::kIndigo, palette::kDeepTeal, palette::kTeal};
+    Rgb stops[6] = {palette::kAmber,  Hex(0xE0603A),      palette::kViolet,
+                    palette::kIndigo, palette::kDeepTeal, palette::kTeal};
     for (int y = 0; y < kBack; ++y) {
         for (int x = 0; x < kBack; ++x) {
             float dx = x + 0.5f - cx, dy = y + 0.5f - cy, r = std::hypot(dx, dy);
@@ -151,11 +152,13 @@ Canvas BrushStrokes() {
                    {55, 170, 150, 165, 18, 7, Mix(palette::kViolet, palette::kWarmWhite, 0.45f)}};
     Rng rng(5);
     for (const Stroke& s : strokes) {
-        float mx = (s.x0 + s.x1) / 2 - (s.y1 - s.y0) * s.bend / 200, my = (s.y0 + s.y1) / 2 + (s.x1 - s.x0) * s.bend / 200;
+        float mx = (s.x0 + s.x1) / 2 - (s.y1 - s.y0) * s.bend / 200,
+              my = (s.y0 + s.y1) / 2 + (s.x1 - s.x0) * s.bend / 200;
         auto point = [&](float t, float lateral, float& x, float& y) {
             float bx = (1 - t) * (1 - t) * s.x0 + 2 * t * (1 - t) * mx + t * t * s.x1;
             float by = (1 - t) * (1 - t) * s.y0 + 2 * t * (1 - t) * my + t * t * s.y1;
-            float tx = 2 * (1 - t) * (mx - s.x0) + 2 * t * (s.x1 - mx), ty = 2 * (1 - t) * (my - s.y0) + 2 * t * (s.y1 - my);
+            float tx = 2 * (1 - t) * (mx - s.x0) + 2 * t * (s.x1 - mx),
+                  ty = 2 * (1 - t) * (my - s.y0) + 2 * t * (s.y1 - my);
             float len = std::max(std::hypot(tx, ty), 1e-3f);
             float w = s.width * std::sqrt(std::sin(kPiFloat * Clamp01(t * 0.9f + 0.05f)));  // pressed in the middle
             x = bx - ty / len * lateral * w;
@@ -195,8 +198,12 @@ Canvas PixelEye() {
     for (int r = 0; r < rows; ++r) {
         for (int k = 0; k < cols; ++k) {
             char m = kEye[r][k];
-            Rgb colour = m == 'w' ? palette::kWarmWhite : m == 't' ? palette::kDeepTeal : m == 'T' ? palette::kTeal
-                       : m == 'a' ? palette::kAmber : m == 'k' ? Hex(0x1A1030) : Rgb{};
+            Rgb colour = m == 'w'   ? palette::kWarmWhite
+                         : m == 't' ? palette::kDeepTeal
+                         : m == 'T' ? palette::kTeal
+                         : m == 'a' ? palette::kAmber
+                         : m == 'k' ? Hex(0x1A1030)
+                                    : Rgb{};
             if (m == '.') continue;
             c.Rect(float(x0 + k * cell), float(y0 + r * cell), float(x0 + k * cell + cell - 1),
                    float(y0 + r * cell + cell - 1), colour, Ink::kOver);

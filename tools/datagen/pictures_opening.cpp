@@ -1,4 +1,5 @@
-// The opening's pictures: the valley before dawn and at sunrise, the glow mask, liquid stone, the title and the credit plate.
+// The opening's pictures: the valley before dawn and at sunrise, the glow mask, liquid stone, the title and the credit
+// plate.
 #include <algorithm>
 #include <cmath>
 
@@ -66,7 +67,8 @@ Canvas Valley(bool sunrise) {
     for (int y = 0; y < 300; ++y) {
         for (int x = 0; x < kW; ++x) {
             float n = Fbm(x / 90.0f, y / 14.0f, 64, 64, 4, 55);
-            float streak = SmoothStep(0.55f, 0.8f, n) * SmoothStep(40, 140, float(y)) * (1 - SmoothStep(200, 290, float(y)));
+            float streak =
+                SmoothStep(0.55f, 0.8f, n) * SmoothStep(40, 140, float(y)) * (1 - SmoothStep(200, 290, float(y)));
             Rgb tint = sunrise ? Mix(palette::kAmber, palette::kWarmWhite, 0.3f) : Scale(palette::kViolet, 1.6f);
             c.Put(x, y, tint, 0.35f * streak, Ink::kOver);
         }
@@ -74,7 +76,7 @@ Canvas Valley(bool sunrise) {
     // The ridges, far to near.
     auto rock = [&](int layer, int x, int y) {
         float depth = float(layer) / (kValleyLayers - 1);  // 0 far, 1 near
-        float below = y + 0.5f - RidgeY(layer, x + 0.5f);   // pixels under the ridge line
+        float below = y + 0.5f - RidgeY(layer, x + 0.5f);  // pixels under the ridge line
         float texture = Fbm(x / 40.0f, y / 25.0f, 64, 64, 4, 300 + uint32_t(layer)) - 0.5f;
         Rgb stone = Mix(Mix(palette::kViolet, palette::kIndigo, 0.25f), palette::kNearBlack, std::pow(depth, 0.8f));
         // Haze at the foot of each ridge, lighter for the far ones.
@@ -126,7 +128,7 @@ Canvas LiquidStone() {
             float vein = 1 - SmoothStep(0.002f, 0.009f, std::fabs(veinNoise - 0.5f));
             float veinFade = SmoothStep(0.35f, 0.65f, Fbm(u * 3, v * 3, 3, 3, 3, 45));
             stone = Mix(stone, palette::kAmber, 0.85f * vein * veinFade);
-                        c.At(x, y) = stone;
+            c.At(x, y) = stone;
         }
     }
     return c;
@@ -253,7 +255,8 @@ float ComputeRidgeY(int layer, float x) {
     float depth = float(layer) / (kValleyLayers - 1);
     float base = 250 + 46 * layer;
     float side = std::pow(std::fabs(x - 320) / 320.0f, 1.5f) * (70 + 40 * depth);
-    float rough = (Fbm1(x / (150.0f - 20 * layer) + 10.0f * layer, 5, 900 + uint32_t(layer)) - 0.5f) * (60 + 40 * depth);
+    float rough =
+        (Fbm1(x / (150.0f - 20 * layer) + 10.0f * layer, 5, 900 + uint32_t(layer)) - 0.5f) * (60 + 40 * depth);
     return base - side + rough;
 }
 }  // namespace

@@ -28,7 +28,8 @@ Canvas HammeredMetal() {
     std::vector<float> tone;
     for (size_t i = 0; i < centres.size(); ++i) tone.push_back(rng.Range(-0.08f, 0.08f));
     Canvas c(kT, kT);
-    Rgb steel = Mix(palette::kTeal, palette::kWarmWhite, 0.88f), dark = Mix(palette::kDeepTeal, palette::kWarmWhite, 0.45f);
+    Rgb steel = Mix(palette::kTeal, palette::kWarmWhite, 0.88f),
+        dark = Mix(palette::kDeepTeal, palette::kWarmWhite, 0.45f);
     for (int y = 0; y < kT; ++y) {
         for (int x = 0; x < kT; ++x) {
             float best = 1e9f, second = 1e9f, ox = 0, oy = 0;
@@ -49,7 +50,8 @@ Canvas HammeredMetal() {
             float edge = (std::sqrt(second) - std::sqrt(best));  // distance-like measure to the cell border
             float r = std::sqrt(best) / (dx * 0.6f);
             // A dent: the slope faces away from the centre; light from the upper left.
-            float shade = 0.96f + 0.16f * Clamp01(1 - r) * (ox + oy) / std::max(1.0f, std::sqrt(best)) + tone[bestIndex];
+            float shade =
+                0.96f + 0.16f * Clamp01(1 - r) * (ox + oy) / std::max(1.0f, std::sqrt(best)) + tone[bestIndex];
             float grain = Fbm(x / 8.0f, y / 8.0f, 32, 32, 3, 62) - 0.5f;
             Rgb p = Scale(steel, shade + 0.1f * grain);
             p = Mix(dark, p, SmoothStep(0.8f, 3.0f, edge));  // the seams between the cells
@@ -72,8 +74,8 @@ Canvas CeramicTiles() {
             int tx = x / tile, ty = y / tile;
             float u = (x % tile + 0.5f) / tile, v = (y % tile + 0.5f) / tile;
             float border = std::min(std::min(u, 1 - u), std::min(v, 1 - v)) * tile;  // pixels to the tile edge
-            Rgb glaze = Mix(palette::kTeal, palette::kWarmWhite, 0.48f + tone[size_t(ty * 8 + tx)] +
-                                                                   0.2f * (1 - u) * (1 - v));
+            Rgb glaze =
+                Mix(palette::kTeal, palette::kWarmWhite, 0.48f + tone[size_t(ty * 8 + tx)] + 0.2f * (1 - u) * (1 - v));
             float spot = std::exp(-((u - 0.3f) * (u - 0.3f) + (v - 0.28f) * (v - 0.28f)) / 0.02f);
             glaze = Add(glaze, Scale(palette::kWarmWhite, 0.35f * spot));
             glaze = Scale(glaze, 0.93f + 0.14f * Fbm(x / 6.0f, y / 6.0f, 43, 43, 2, 72));
@@ -91,7 +93,8 @@ Canvas Sandstone() {
     Canvas c(kT, kT);
     const Rgb light = palette::kWarmWhite;
     Rgb layers[] = {Mix(palette::kAmber, light, 0.35f), Mix(Hex(0xC07A2E), light, 0.4f),
-                    Mix(palette::kAmber, light, 0.7f), Mix(Hex(0xB0683A), light, 0.3f), Mix(Hex(0xD9953A), light, 0.5f)};
+                    Mix(palette::kAmber, light, 0.7f), Mix(Hex(0xB0683A), light, 0.3f),
+                    Mix(Hex(0xD9953A), light, 0.5f)};
     for (int y = 0; y < kT; ++y) {
         for (int x = 0; x < kT; ++x) {
             float u = float(x) / kT, v = float(y) / kT;
@@ -112,7 +115,8 @@ Canvas Sandstone() {
 // the stone's veins the darkest parts.
 Canvas CircuitStone() {
     Canvas c(kT, kT);
-    const Rgb pale = Mix(palette::kViolet, palette::kWarmWhite, 0.72f), vein = Mix(palette::kViolet, palette::kTeal, 0.5f);
+    const Rgb pale = Mix(palette::kViolet, palette::kWarmWhite, 0.72f),
+              vein = Mix(palette::kViolet, palette::kTeal, 0.5f);
     for (int y = 0; y < kT; ++y) {
         for (int x = 0; x < kT; ++x) {
             float n = Fbm(x / 32.0f, y / 32.0f, 8, 8, 4, 91);

@@ -33,7 +33,8 @@ Canvas NightValley() {
             float n = Fbm(x / 160.0f, y / 120.0f, 64, 64, 5, 501);
             float band = std::exp(-std::pow((y - 0.35f * x - 40) / 120.0f, 2.0f));  // a diagonal band of cloud
             float cloud = SmoothStep(0.35f, 0.8f, n) * (0.35f + 0.65f * band);
-            Rgb nebula = Mix(Hex(0x9A5CC8), palette::kTeal, SmoothStep(0.55f, 0.85f, Fbm(x / 70.0f, y / 70.0f, 64, 64, 4, 502)));
+            Rgb nebula =
+                Mix(Hex(0x9A5CC8), palette::kTeal, SmoothStep(0.55f, 0.85f, Fbm(x / 70.0f, y / 70.0f, 64, 64, 4, 502)));
             sky = Add(sky, Scale(nebula, 0.9f * cloud));
             c.At(x, y) = sky;
         }
@@ -52,7 +53,8 @@ Canvas NightValley() {
             float depth = float(layer) / (kValleyLayers - 1);
             float below = y + 0.5f - RidgeY(layer, x + 0.5f);
             Rgb rock = Mix(Scale(palette::kViolet, 1.4f), Scale(palette::kIndigo, 0.6f), std::pow(depth, 0.7f));
-            rock = Add(rock, Scale(Hex(0x9A5CC8), 0.35f * (1 - depth) * std::exp(-below / 5.0f)));  // nebula light on the edges
+            rock = Add(rock, Scale(Hex(0x9A5CC8),
+                                   0.35f * (1 - depth) * std::exp(-below / 5.0f)));  // nebula light on the edges
             rock = Scale(rock, 0.9f + 0.2f * Fbm(x / 40.0f, y / 25.0f, 64, 64, 3, 600 + uint32_t(layer)));
             float edge = Clamp01(below + 0.5f);
             c.At(x, y) = Mix(c.At(x, y), rock, layer == 0 || edge >= 1 ? edge : 1.0f);
@@ -66,9 +68,8 @@ void GlowingText(Canvas& c, const Mask& text, int x, int y, Rgb top, Rgb bottom,
     const int pad = 12;
     Mask wide = Blur(Place(text, text.width + 2 * pad, text.height + 2 * pad, pad, pad), 4, 2);
     c.PaintMask(wide, x - pad, y - pad, glow, Ink::kAdd, glowStrength);
-    c.PaintMaskShaded(text, x, y, Ink::kOver, [&](int, int py) {
-        return Mix(top, bottom, Clamp01(float(py - y) / std::max(1, text.height)));
-    });
+    c.PaintMaskShaded(text, x, y, Ink::kOver,
+                      [&](int, int py) { return Mix(top, bottom, Clamp01(float(py - y) / std::max(1, text.height))); });
 }
 
 std::vector<toolkit::Member> WithVariants(const Canvas& picture, const std::string& base, const std::string& second,
@@ -124,11 +125,11 @@ Canvas StillHungry() {
         c.Line(ex + 36 * std::cos(a), ey + 36 * std::sin(a), ex + 44 * std::cos(a), ey + 44 * std::sin(a), 1.6f,
                palette::kTeal, Ink::kAdd);
     }
-    GlowingText(c, text, x + emblem + gap, cy - text.height / 2, palette::kWarmWhite, palette::kAmber,
-                palette::kAmber, 0.4f);
+    GlowingText(c, text, x + emblem + gap, cy - text.height / 2, palette::kWarmWhite, palette::kAmber, palette::kAmber,
+                0.4f);
     Mask small = RenderText("more is coming", Font::kSans, 18, 2);
-    c.PaintMask(small, x + emblem + gap + (text.width - small.width) / 2, cy + text.height / 2 + 22,
-                palette::kTeal, Ink::kAdd);
+    c.PaintMask(small, x + emblem + gap + (text.width - small.width) / 2, cy + text.height / 2 + 22, palette::kTeal,
+                Ink::kAdd);
     c.FillBorder(1, {});
     return c;
 }

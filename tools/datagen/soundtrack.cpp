@@ -84,15 +84,13 @@ using Phrase = std::vector<MelodyNote>;
 
 // The theme, four bars over Dm Bb Gm A, ending open on the dominant.
 const Phrase kTheme = {
-    {0, 1, 69},    {1, 1, 74},  {2, 0.5, 76},  {2.5, 1.5, 77}, {4, 1.5, 74},  {5.5, 0.5, 72},
-    {6, 1, 74},    {7, 1, 77},  {8, 1.5, 79},  {9.5, 0.5, 77}, {10, 1, 74},   {11, 1, 70},
-    {12, 1.5, 73}, {13.5, 0.5, 74}, {14, 2, 76},
+    {0, 1, 69},   {1, 1, 74},     {2, 0.5, 76}, {2.5, 1.5, 77}, {4, 1.5, 74},  {5.5, 0.5, 72},  {6, 1, 74},  {7, 1, 77},
+    {8, 1.5, 79}, {9.5, 0.5, 77}, {10, 1, 74},  {11, 1, 70},    {12, 1.5, 73}, {13.5, 0.5, 74}, {14, 2, 76},
 };
 // The same theme closing on the tonic.
 const Phrase kThemeClosing = {
-    {0, 1, 69},   {1, 1, 74},  {2, 0.5, 76},  {2.5, 1.5, 77}, {4, 1.5, 74}, {5.5, 0.5, 72},
-    {6, 1, 74},   {7, 1, 77},  {8, 1.5, 79},  {9.5, 0.5, 77}, {10, 1, 74},  {11, 1, 70},
-    {12, 1, 76},  {13, 1, 73}, {14, 2, 74},
+    {0, 1, 69},   {1, 1, 74},     {2, 0.5, 76}, {2.5, 1.5, 77}, {4, 1.5, 74}, {5.5, 0.5, 72}, {6, 1, 74},  {7, 1, 77},
+    {8, 1.5, 79}, {9.5, 0.5, 77}, {10, 1, 74},  {11, 1, 70},    {12, 1, 76},  {13, 1, 73},    {14, 2, 74},
 };
 // The theme's opening motif as a one-bar riff for the flight.
 const Phrase kRiff = {
@@ -278,7 +276,8 @@ public:
         for (size_t s = 0; s < 16; ++s) {
             const double at = g.At(4 * bar + 0.25 * double(s));
             const uint32_t seed = seed_++;
-            if (s < kick.size() && kick[s] != '.') synth::Kick(mix_, at, velocity * (kick[s] == 'o' ? 0.6f : 1.0f), duckDepth);
+            if (s < kick.size() && kick[s] != '.')
+                synth::Kick(mix_, at, velocity * (kick[s] == 'o' ? 0.6f : 1.0f), duckDepth);
             if (s < snare.size() && snare[s] != '.') {
                 synth::Snare(mix_, at, velocity * (snare[s] == 'o' ? 0.35f : 1.0f), seed);
             }
@@ -293,7 +292,8 @@ public:
     void Roll(const Grid& g, double fromBeat, double toBeat, int steps, float from, float to) {
         for (int k = 0; k < steps; ++k) {
             double u = double(k) / steps;
-            synth::Snare(mix_, g.At(fromBeat + u * (toBeat - fromBeat)), level_ * float(from + u * (to - from)), seed_++);
+            synth::Snare(mix_, g.At(fromBeat + u * (toBeat - fromBeat)), level_ * float(from + u * (to - from)),
+                         seed_++);
         }
     }
 
@@ -303,8 +303,7 @@ public:
             int pitch = n.pitch + transpose;
             if (!harmony.empty()) pitch = HarmonyBelow(pitch, harmony[size_t(n.beat / 4) % harmony.size()]);
             double start = g.At(4 * bar + n.beat);
-            Play(patch, {start, n.beats * g.beat * 0.95, float(pitch), velocity, pan, 1},
-                            0.75 * g.beat);
+            Play(patch, {start, n.beats * g.beat * 0.95, float(pitch), velocity, pan, 1}, 0.75 * g.beat);
         }
     }
 
@@ -315,9 +314,8 @@ public:
         for (size_t s = 0; s < pattern.size(); ++s) {
             if (pattern[s] < '0' || pattern[s] > '3') continue;
             const float pitch = float(tones[pattern[s] - '0'] + transpose);
-            Play(patch,
-                            {g.At(4 * bar + 0.25 * double(s)), 0.25 * g.beat * 0.8, pitch, velocity, pan, 1},
-                            0.75 * g.beat);
+            Play(patch, {g.At(4 * bar + 0.25 * double(s)), 0.25 * g.beat * 0.8, pitch, velocity, pan, 1},
+                 0.75 * g.beat);
         }
     }
 

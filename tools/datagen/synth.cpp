@@ -232,11 +232,7 @@ float Ramp(size_t frame, size_t frames) { return frame >= frames ? 1.0f : float(
 }  // namespace
 
 Mix::Mix(double seconds)
-    : frames(size_t(seconds * kSampleRate)),
-      left(frames),
-      right(frames),
-      reverbSend(frames),
-      duck(frames, 1.0f) {}
+    : frames(size_t(seconds * kSampleRate)), left(frames), right(frames), reverbSend(frames), duck(frames, 1.0f) {}
 
 size_t Mix::Frame(double seconds) const {
     if (seconds <= 0) return 0;

@@ -91,9 +91,9 @@ struct Note {
     double start = 0, length = 0;  // seconds
     float pitch = 69;              // MIDI note number (69 = A4 = 440 Hz)
     float velocity = 1;
-    float pan = 0;                 // -1 left .. 1 right
-    float bright = 1;              // cutoff multiplier
-    std::array<float, 2> more{};   // further pitches through the same envelopes and filter
+    float pan = 0;                // -1 left .. 1 right
+    float bright = 1;             // cutoff multiplier
+    std::array<float, 2> more{};  // further pitches through the same envelopes and filter
     int moreCount = 0;
 };
 

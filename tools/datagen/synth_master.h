@@ -8,9 +8,9 @@
 namespace synth {
 
 struct MasterSettings {
-    double targetLufs = -13.7;   // integrated loudness of the mix; the MP3 encoding takes about 0.3 LU off it
-    float ceiling = 0.72f;       // sample peak limit (about -2.9 dBFS: room for the MP3 encoder's overshoot)
-    float reverbWet = 0.9f;      // level of the reverb return
+    double targetLufs = -13.7;  // integrated loudness of the mix; the MP3 encoding takes about 0.3 LU off it
+    float ceiling = 0.72f;      // sample peak limit (about -2.9 dBFS: room for the MP3 encoder's overshoot)
+    float reverbWet = 0.9f;     // level of the reverb return
     double fadeOutSeconds = 0.5;
 };
 

@@ -15,10 +15,14 @@ namespace {
 
 const char* FontFile(Font font) {
     switch (font) {
-        case Font::kSans: return "DejaVuSans.ttf";
-        case Font::kSansBold: return "DejaVuSans-Bold.ttf";
-        case Font::kMono: return "DejaVuSansMono.ttf";
-        case Font::kMonoBold: return "DejaVuSansMono-Bold.ttf";
+        case Font::kSans:
+            return "DejaVuSans.ttf";
+        case Font::kSansBold:
+            return "DejaVuSans-Bold.ttf";
+        case Font::kMono:
+            return "DejaVuSansMono.ttf";
+        case Font::kMonoBold:
+            return "DejaVuSansMono-Bold.ttf";
     }
     return "DejaVuSans.ttf";
 }

@@ -60,8 +60,7 @@ int WaitChild(ChildProcess& child) {
     child.input = -1;
     if (child.pid < 0) return -1;
     int raw = 0;
-    while (waitpid(child.pid, &raw, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(child.pid, &raw, 0) < 0 && errno == EINTR) {}
     child.pid = -1;
     return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
 }
@@ -70,8 +69,7 @@ void KillChild(pid_t pid) {
     if (pid <= 0) return;
     kill(pid, SIGKILL);
     int raw = 0;
-    while (waitpid(pid, &raw, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(pid, &raw, 0) < 0 && errno == EINTR) {}
 }
 
 }  // namespace render

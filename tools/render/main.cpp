@@ -119,8 +119,8 @@ bool ParseRanges(const std::string& text, std::vector<std::pair<int64_t, int64_t
 }
 
 Options ParseOptions(int argc, char** argv) {
-    const std::set<std::string> withValue = {"--data", "--fps", "--frames", "--range",
-                                             "--log",  "--video", "--scale", "--limit"};
+    const std::set<std::string> withValue = {"--data", "--fps",   "--frames", "--range",
+                                             "--log",  "--video", "--scale",  "--limit"};
     Options parsed;
     for (int i = 1; i < argc; ++i) {
         std::string name = argv[i];
@@ -172,8 +172,7 @@ void WriteFrame() {
     if (options.framesDir.empty() || !FrameWanted(frameIndex)) return;
     char name[32];
     std::snprintf(name, sizeof name, "/frame-%06lld.png", static_cast<long long>(frameIndex));
-    toolkit::RgbPicture picture =
-        toolkit::PictureFromPixels(core::Screen.pixels, core::kShowWidth, core::kShowHeight);
+    toolkit::RgbPicture picture = toolkit::PictureFromPixels(core::Screen.pixels, core::kShowWidth, core::kShowHeight);
     try {
         toolkit::WriteFile(options.framesDir + name, toolkit::EncodePng(picture));
     } catch (const std::exception& e) {
@@ -356,8 +355,7 @@ int main(int argc, char** argv) {
     CheckOptionsThenMakeOutputs();
 
     if (!options.quiet) {
-        int64_t expected = options.limit > 0 ? options.limit
-                                             : (kShowFramesAt100 * options.framesPerSecond + 99) / 100;
+        int64_t expected = options.limit > 0 ? options.limit : (kShowFramesAt100 * options.framesPerSecond + 99) / 100;
         render::StartProgress(expected);
     }
     show::UseVirtualPlatform(options.framesPerSecond, ForwardPcm);

@@ -29,8 +29,8 @@
 #include <filesystem>
 
 #include "audio/sound_service.h"
-#include "core/screen.h"
 #include "common/output_file.h"
+#include "core/screen.h"
 #include "render/child_process.h"
 
 namespace render {
@@ -136,10 +136,14 @@ int Wait() {
 
 std::vector<std::string> PictureEncoderArguments() {
     std::vector<std::string> argv = {
-        "ffmpeg", "-hide_banner", "-nostats", "-loglevel", "error", "-y",
-        "-f", "rawvideo", "-pix_fmt", "bgr0",
+        "ffmpeg",      "-hide_banner",
+        "-nostats",    "-loglevel",
+        "error",       "-y",
+        "-f",          "rawvideo",
+        "-pix_fmt",    "bgr0",
         "-video_size", std::to_string(core::kShowWidth) + "x" + std::to_string(core::kShowHeight),
-        "-framerate", std::to_string(current.framesPerSecond), "-i", "pipe:0"};
+        "-framerate",  std::to_string(current.framesPerSecond),
+        "-i",          "pipe:0"};
     if (current.scale > 1) {
         std::string n = std::to_string(current.scale);
         argv.insert(argv.end(), {"-vf", "scale=iw*" + n + ":ih*" + n + ":flags=neighbor"});
@@ -147,15 +151,15 @@ std::vector<std::string> PictureEncoderArguments() {
     // x264's fastest preset at crf 18: the encoder takes most of an export's time, and on the
     // show's frames "ultrafast" needs under half the processor time of "fast" at the same crf,
     // for as good a picture (mean SSIM against the drawn frames, in 4:2:0: 0.994 against 0.991).
-    argv.insert(argv.end(), {"-c:v", "libx264", "-preset", "ultrafast", "-crf", "18", "-pix_fmt", "yuv420p",
-                             "-f", "mp4", picturePath});
+    argv.insert(argv.end(), {"-c:v", "libx264", "-preset", "ultrafast", "-crf", "18", "-pix_fmt", "yuv420p", "-f",
+                             "mp4", picturePath});
     return argv;
 }
 
 std::vector<std::string> MuxArguments() {
     std::vector<std::string> argv = {"ffmpeg", "-hide_banner", "-nostats", "-nostdin", "-loglevel", "error", "-y",
-                                     "-i", picturePath, "-i", soundPath,
-                                     "-map", "0:v:0", "-map", "1:a:0", "-c:v", "copy", "-c:a", "aac", "-b:a", "192k"};
+                                     "-i",     picturePath,    "-i",       soundPath,  "-map",      "0:v:0", "-map",
+                                     "1:a:0",  "-c:v",         "copy",     "-c:a",     "aac",       "-b:a",  "192k"};
     if (container != "matroska") argv.insert(argv.end(), {"-movflags", "+faststart"});
     argv.insert(argv.end(), {"-f", container, output.TemporaryPath()});
     return argv;
@@ -197,8 +201,8 @@ bool StartVideo(const VideoSettings& settings, std::string& problem) {
     const char* base = std::getenv("TMPDIR");
     std::string pattern = std::string(base && *base ? base : "/tmp") + "/morva-render-XXXXXX";
     if (!CopyPath(tempFolder, pattern) || !mkdtemp(tempFolder)) {
-        problem = "cannot make a temporary folder in " + pattern.substr(0, pattern.rfind('/')) + ": " +
-                  std::strerror(errno);
+        problem =
+            "cannot make a temporary folder in " + pattern.substr(0, pattern.rfind('/')) + ": " + std::strerror(errno);
         tempFolder[0] = 0;
         AbortVideo();
         return false;
@@ -265,8 +269,8 @@ bool FinishVideo(int64_t frames, std::string& problem) {
     uint8_t header[kWavHeaderBytes];
     MakeWavHeader(header, uint32_t(soundBytes));
     int sound = soundFile.exchange(-1);
-    bool written = ftruncate(sound, off_t(kWavHeaderBytes + soundBytes)) == 0 &&
-                   WriteAll(sound, header, sizeof header, 0);
+    bool written =
+        ftruncate(sound, off_t(kWavHeaderBytes + soundBytes)) == 0 && WriteAll(sound, header, sizeof header, 0);
     int writeError = errno;
     if (close(sound) != 0 && written) {
         written = false;

@@ -8,9 +8,9 @@
 namespace render {
 
 struct VideoSettings {
-    std::string path;             // where the finished video goes
+    std::string path;  // where the finished video goes
     int32_t framesPerSecond = 60;
-    int32_t scale = 1;            // whole-number enlargement, nearest neighbour
+    int32_t scale = 1;  // whole-number enlargement, nearest neighbour
 };
 
 // Containers the export writes, by the output's file name extension (none: MP4).
