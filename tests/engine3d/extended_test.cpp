@@ -147,8 +147,9 @@ TEST(Extended, ProjectionMatchesX87) {
     for (int n = 0; n < 200000; ++n) {
         const Fixed16 scale = n % 3 == 0 ? kWideScale : (n % 3 == 1 ? kNarrowScale : AnySize(random));
         const Fixed16 q = AnySize(random);
-        // Depths next to 2 x scale put the quotient on or next to a half.
-        const Fixed16 z = n % 2 == 0 ? AnySize(random) : 2 * (scale & 0x3FFFFFFF) + int32_t(random() % 5) - 2;
+        // Depths next to 2 x scale put the quotient on or next to a half (wrapping at 2^32).
+        const Fixed16 z =
+            n % 2 == 0 ? AnySize(random) : Fixed16(2u * uint32_t(scale & 0x3FFFFFFF) + uint32_t(random() % 5) - 2u);
         ASSERT_EQ(ProjectCoordinate(q, z, scale, 0), ProjectX87(q, z, scale)) << q << " " << z << " " << scale;
     }
 }
