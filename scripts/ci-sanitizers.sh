@@ -42,7 +42,7 @@ stage "ASan+UBSan tests"
 configure build-tsan thread
 cmake --build build-tsan -j "$jobs" --target morva-tests
 stage "TSan build"
-export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/tsan.supp"
 ctest --test-dir build-tsan -L threaded -j "$jobs" --output-on-failure
 show_dir=$(mktemp -d)
 trap 'rm -rf "$show_dir"' EXIT
