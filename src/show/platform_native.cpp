@@ -1,8 +1,8 @@
 // The real-time platform on Linux: an SDL2 window, the SDL2 sound queue and the timer thread.
 #include <csignal>
-#include <cstring>
 
 #include "audio/sound_backends.h"
+#include "core/stop_signals.h"
 #include "show/platform.h"
 #include "video/display.h"
 #include "video/display_backend.h"
@@ -12,13 +12,6 @@ namespace show {
 
 namespace {
 void OnSignal(int) { video::RequestEscape(); }
-
-// SIGINT and SIGHUP stay ignored when the show was started ignoring them
-// (nohup, a background job of a shell without job control).
-bool InheritedIgnore(int signalNumber) {
-    struct sigaction current;
-    return sigaction(signalNumber, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
-}
 }  // namespace
 
 void UseRealTimePlatform() {
@@ -29,14 +22,8 @@ void UseRealTimePlatform() {
 }
 
 void InstallSignalHandlers() {
-    struct sigaction action;
-    std::memset(&action, 0, sizeof action);
-    action.sa_handler = OnSignal;
-    sigemptyset(&action.sa_mask);
-    if (!InheritedIgnore(SIGINT)) sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-    // A closed terminal or a dropped SSH session.
-    if (!InheritedIgnore(SIGHUP)) sigaction(SIGHUP, &action, nullptr);
+    // SIGHUP: a closed terminal or a dropped SSH session.
+    core::CatchStopSignals(OnSignal, {SIGINT, SIGTERM, SIGHUP});
 }
 
 }  // namespace show

@@ -14,6 +14,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "core/stop_signals.h"
+
 namespace toolkit {
 
 namespace {
@@ -223,16 +225,7 @@ void EndOnSignals(void (*cleanUp)(), const std::string& message) {
         std::memcpy(interruptMessage, message.data(), interruptLength);
         signalCleanUp = cleanUp;
     }
-    struct sigaction action;
-    std::memset(&action, 0, sizeof action);
-    action.sa_handler = OnSignal;
-    sigfillset(&action.sa_mask);
-    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
-        struct sigaction old;
-        if (sigaction(signalNumber, nullptr, &old) != 0) continue;
-        bool keepIgnored = (signalNumber == SIGINT || signalNumber == SIGHUP) && old.sa_handler == SIG_IGN;
-        if (!keepIgnored) sigaction(signalNumber, &action, nullptr);
-    }
+    core::CatchStopSignals(OnSignal, {SIGINT, SIGTERM, SIGHUP, SIGQUIT});
     // A reader gone from standard output or error must not end the program
     // past its clean-up: the write fails with EPIPE instead.
     signal(SIGPIPE, SIG_IGN);
