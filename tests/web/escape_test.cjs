@@ -23,7 +23,7 @@ h.runTest(async ({ browser, server, folder }) => {
     h.check(await fullscreen() === 'stage', 'F did not go full screen');
     await page.keyboard.press('F');
     h.check(await fullscreen() === null, 'F did not leave full screen');
-    await page.click('#screen', { clickCount: 2 });
+    await page.click('#screen', { count: 2 });
     h.check(await fullscreen() === 'stage', 'a double click did not go full screen');
     await page.keyboard.press('f');
     h.check(await fullscreen() === null, 'F did not leave full screen after the double click');
