@@ -141,11 +141,12 @@
     // stops on the way); the show then goes on with a silent clock.
     const SOUND_STALL_SECONDS = 2;
 
-    // Real time that stands still while stopped: the show's clock when no
-    // sound plays, as the native program's silent stream drains. Made
+    // Seconds of real time that stand still while stopped: the show's clock
+    // when no sound plays (the silent clock, as the native program's silent
+    // stream drains), and the measure of how long the show has played. Made
     // stopped, reading fromSeconds; start and stop may come in any order,
     // any number of times (a pause stops it, the end of the pause starts it).
-    function createSilentClock(fromSeconds) {
+    function createRealTimeClock(fromSeconds) {
         let heldSeconds = fromSeconds;  // the reading at the last stop
         let startedAt = null;           // performance.now() at the last start, null while stopped
         return {
@@ -185,7 +186,7 @@
         paused: false,
         // Real time while the show plays and is not paused, and on it the
         // last time the sound output's clock was seen to move.
-        playingTime: createSilentClock(0),
+        playingTime: createRealTimeClock(0),
         outputSeconds: -1,
         outputMovedAt: 0,
         nextStart: 0,  // where the next block starts, in the show's clock's seconds
@@ -244,7 +245,7 @@
         leaveOutput(fromSeconds) {
             if (this.context) this.context.close().catch(() => {});
             this.context = null;
-            this.silentClock = createSilentClock(fromSeconds);
+            this.silentClock = createRealTimeClock(fromSeconds);
         },
         pause() {
             if (this.paused) return;
