@@ -22,7 +22,7 @@ EM_JS(double, PageFrameLimit, (), { return Module.morvaPage.frameLimit(); });
 // next animation frame, or event-loop turn on the virtual clock): everything
 // the show does until it yields again, its exit included, runs inside that
 // call, where the page takes the exit as the end it is.
-EM_JS(void, PageNextFrame, (), { Asyncify.handleSleep((wakeUp) => Module.morvaPage.nextFrame(wakeUp)); });
+EM_JS(void, PageNextFrame, (), { Asyncify.handleSleep(function(wakeUp) { Module.morvaPage.nextFrame(wakeUp); }); });
 EM_JS(void, PageFrameEntered, (int32_t part, int32_t tick), { Module.morvaPage.frameEntered(part, tick); });
 EM_JS(void, PageFrameDone, (), { Module.morvaPage.frameDone(); });
 EM_JS(void, PageShowEnding, (int status, int32_t errorCode), { Module.morvaPage.showEnding(status, errorCode); });
