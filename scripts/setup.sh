@@ -27,11 +27,12 @@ if [[ $mode == test ]]; then
     PACKAGES+=(xvfb xdotool)
 fi
 # The web page: emscripten builds it, npm fetches its MP3 decoder and the
-# browser tests' driver, and the tests run it in Chromium. Node and npm may
-# come from elsewhere than Debian (with npm inside nodejs): asked for by command.
+# browser tests' driver, and the tests run it in Chromium and Firefox. Node and
+# npm may come from elsewhere than Debian (with npm inside nodejs): asked for
+# by command.
 if [[ $mode == test || $mode == web ]]; then
     PACKAGES+=(emscripten)
-    if [[ $mode == test ]]; then PACKAGES+=(chromium); fi
+    if [[ $mode == test ]]; then PACKAGES+=(chromium firefox-esr); fi
     command -v node >/dev/null || PACKAGES+=(nodejs)
     command -v npm >/dev/null || PACKAGES+=(npm)
 fi

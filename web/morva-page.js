@@ -33,6 +33,8 @@
         frame: 0,          // frames drawn
         part: 0,
         tick: 0,
+        clock: '',         // what the show's time follows: sound (the sound played), silent (real time, no
+                           // sound output), virtual (clock=virtual)
         audioTime: 0,      // seconds of sound played
         underruns: 0,      // times the sound ran out while the show fed it
         underrunSeconds: 0,  // the silence those left
@@ -47,6 +49,7 @@
     const statusLine = document.getElementById('status');
     const progressBar = document.getElementById('progress-bar');
     const message = document.getElementById('message');
+    const notice = document.getElementById('notice');
 
     function showMessage(text, isError) {
         message.textContent = text;
@@ -130,14 +133,63 @@
         return new Uint8Array(pcm.buffer);
     }
 
+    // ------------------------------------------------------------ clocks
+
+    // The sound output counts as gone when its time stands still for this
+    // long while the show plays and is not paused (a context that never
+    // leaves "suspended", as in a browser with no sound device, or one that
+    // stops on the way); the show then goes on with a silent clock.
+    const SOUND_STALL_SECONDS = 2;
+
+    // Seconds of real time that stand still while stopped: the show's clock
+    // when no sound plays (the silent clock, as the native program's silent
+    // stream drains), and the measure of how long the show has played. Made
+    // stopped, reading fromSeconds; start and stop may come in any order,
+    // any number of times (a pause stops it, the end of the pause starts it).
+    function createRealTimeClock(fromSeconds) {
+        let heldSeconds = fromSeconds;  // the reading at the last stop
+        let startedAt = null;           // performance.now() at the last start, null while stopped
+        return {
+            start() {
+                if (startedAt === null) startedAt = performance.now();
+            },
+            stop() {
+                if (startedAt === null) return;
+                heldSeconds = this.now();
+                startedAt = null;
+            },
+            now() {
+                return startedAt === null ? heldSeconds : heldSeconds + (performance.now() - startedAt) / 1000;
+            },
+        };
+    }
+
+    // A line at the foot of the page, under the show and out of its way.
+    function showNotice(text) {
+        notice.textContent = text;
+        notice.hidden = false;
+    }
+
     // ------------------------------------------------------------ sound
 
     // Web Audio as the show's stream: each block an AudioBuffer played right
-    // after the one before. The sound clock is the AudioContext's, which
-    // stops while the page is hidden (the context is suspended then).
+    // after the one before. The show's clock is the AudioContext's (the
+    // sound played), which stands still while the show is paused. When the
+    // sound output does not start or stops (see SOUND_STALL_SECONDS), or the
+    // browser has no Web Audio, the show plays silently for the rest of its
+    // run: the blocks then play away on the silent clock, without a sound,
+    // as they would have on the context's, and a returning output is not
+    // taken up again (it would come back at an arbitrary point of the music).
     const sound = {
-        context: null,
-        nextStart: 0,  // where the next block starts, context seconds
+        context: null,      // null once silent
+        silentClock: null,  // the show's clock once silent
+        paused: false,
+        // Real time while the show plays and is not paused, and on it the
+        // last time the sound output's clock was seen to move.
+        playingTime: createRealTimeClock(0),
+        outputSeconds: -1,
+        outputMovedAt: 0,
+        nextStart: 0,  // where the next block starts, in the show's clock's seconds
         fedSeconds: 0,
         started: false,
 
@@ -145,45 +197,99 @@
         // only there.
         create() {
             const Context = window.AudioContext || window.webkitAudioContext;
-            if (!Context) return;
             try {
-                this.context = new Context({ sampleRate: RATE });
-                this.context.resume();
+                if (Context) this.context = new Context({ sampleRate: RATE });
             } catch (e) {
                 this.context = null;
             }
+            this.playingTime.start();
+            if (this.context) {
+                morva.clock = 'sound';
+                // Without a sound output the promise never settles, or fails:
+                // the stall check sees to that case.
+                this.context.resume().catch(() => {});
+            } else {
+                this.goSilent(0);
+            }
         },
+        // The page always has a stream: the sound output's, or the silent one.
         open() {
-            return this.context !== null;
+            return true;
+        },
+        // Seconds on the show's clock.
+        clockSeconds() {
+            if (this.context) this.checkOutput();
+            return this.context ? this.context.currentTime : this.silentClock.now();
+        },
+        // Goes silent once the sound output's time has stood still too long.
+        checkOutput() {
+            const seconds = this.context.currentTime;
+            const at = this.playingTime.now();
+            if (seconds !== this.outputSeconds) {
+                this.outputSeconds = seconds;
+                this.outputMovedAt = at;
+            } else if (at - this.outputMovedAt > SOUND_STALL_SECONDS) {
+                this.goSilent(seconds);
+            }
+        },
+        // The silent clock goes on from the sound output's last time, so the
+        // blocks queued play away from there and the ticks do not jump.
+        goSilent(fromSeconds) {
+            this.leaveOutput(fromSeconds);
+            if (!this.paused) this.silentClock.start();
+            morva.clock = 'silent';
+            showNotice('no sound output: playing silently');
+        },
+        // Closes the context (nothing more plays) and puts the silent clock
+        // in its place, stopped at fromSeconds.
+        leaveOutput(fromSeconds) {
+            if (this.context) this.context.close().catch(() => {});
+            this.context = null;
+            this.silentClock = createRealTimeClock(fromSeconds);
+        },
+        pause() {
+            if (this.paused) return;
+            this.paused = true;
+            this.playingTime.stop();
+            if (this.context) this.context.suspend().catch(() => {});
+            else this.silentClock.stop();
+        },
+        resume() {
+            if (!this.paused) return;
+            this.paused = false;
+            this.playingTime.start();
+            if (this.context) this.context.resume().catch(() => {});
+            else this.silentClock.start();
         },
         feed(samples) {
-            const context = this.context;
-            if (!context) return;
             const frames = samples.length >> 1;
             if (frames === 0) return;
-            const buffer = context.createBuffer(2, frames, RATE);
-            const left = buffer.getChannelData(0);
-            const right = buffer.getChannelData(1);
-            for (let i = 0; i < frames; ++i) {
-                left[i] = samples[2 * i] / 32768;
-                right[i] = samples[2 * i + 1] / 32768;
-            }
-            const now = context.currentTime;
+            const now = this.clockSeconds();
             if (this.started && this.nextStart < now) {
                 morva.underruns += 1;
                 morva.underrunSeconds += now - this.nextStart;
             }
             this.started = true;
             const start = Math.max(this.nextStart, now);
-            const source = context.createBufferSource();
-            source.buffer = buffer;
-            source.connect(context.destination);
-            source.start(start);
+            if (this.context) this.play(samples, frames, start);
             this.nextStart = start + frames / RATE;
             this.fedSeconds += frames / RATE;
         },
+        play(samples, frames, start) {
+            const buffer = this.context.createBuffer(2, frames, RATE);
+            const left = buffer.getChannelData(0);
+            const right = buffer.getChannelData(1);
+            for (let i = 0; i < frames; ++i) {
+                left[i] = samples[2 * i] / 32768;
+                right[i] = samples[2 * i + 1] / 32768;
+            }
+            const source = this.context.createBufferSource();
+            source.buffer = buffer;
+            source.connect(this.context.destination);
+            source.start(start);
+        },
         queuedSeconds() {
-            return this.context ? Math.max(0, this.nextStart - this.context.currentTime) : 0;
+            return this.started ? Math.max(0, this.nextStart - this.clockSeconds()) : 0;
         },
         queuedBytes() {
             return Math.floor(this.queuedSeconds() * RATE) * 4;  // whole sample frames of 4 bytes
@@ -191,20 +297,18 @@
         playedSeconds() {
             return this.fedSeconds - this.queuedSeconds();
         },
-        clockSeconds() {
-            return this.context ? this.context.currentTime : performance.now() / 1000;
-        },
+        // The end of the show: no more sound, and the clock stands still.
         close() {
-            if (this.context) this.context.close();
-            this.context = null;
+            if (this.context) this.leaveOutput(this.context.currentTime);
+            else if (this.silentClock) this.silentClock.stop();
         },
     };
 
+    // Animation frames stop in a hidden page; the show's clock stops with them.
     document.addEventListener('visibilitychange', () => {
-        if (!sound.context || morva.state !== 'playing') return;
-        // Animation frames stop in a hidden page; the sound stops with them.
-        if (document.hidden) sound.context.suspend();
-        else sound.context.resume();
+        if (morva.state !== 'playing' || virtualClock) return;
+        if (document.hidden) sound.pause();
+        else sound.resume();
     });
 
     // ------------------------------------------------------------ keys and full screen
@@ -233,15 +337,27 @@
 
     // ------------------------------------------------------------ frames
 
-    // A turn of the browser's event loop without waiting for the display.
+    // Calls back at the next turn of the browser's event loop, without
+    // waiting for the display.
     const channel = new MessageChannel();
     const waiting = [];
     channel.port1.onmessage = () => waiting.shift()();
-    const yieldNow = () => new Promise((resolve) => {
-        waiting.push(resolve);
+    function afterThisTurn(callback) {
+        waiting.push(callback);
         channel.port2.postMessage(0);
-    });
-    const nextAnimationFrame = () => new Promise((resolve) => requestAnimationFrame(resolve));
+    }
+
+    // The show goes on inside wakeUp until it yields again, or ends: its
+    // exit() unwinds its code with an ExitStatus thrown out of wakeUp, which
+    // is caught here as the end it is (onExit has reported it), instead of
+    // being left to the browser as an uncaught error.
+    function resumeShow(wakeUp) {
+        try {
+            wakeUp();
+        } catch (e) {
+            if (!isExit(e)) fail(`The show stopped: ${describe(e)}`);
+        }
+    }
 
     // ------------------------------------------------------------ the show
 
@@ -256,7 +372,11 @@
     const platform = {
         virtualFramesPerSecond: () => (virtualClock ? framesPerSecond : 0),
         frameLimit: () => frameLimit,
-        nextFrame: () => (virtualClock ? yieldNow() : nextAnimationFrame()),
+        nextFrame(wakeUp) {
+            const resume = () => resumeShow(wakeUp);
+            if (virtualClock) afterThisTurn(resume);
+            else requestAnimationFrame(resume);
+        },
         frameEntered(part, tick) {
             morva.part = part;
             morva.tick = tick;
@@ -310,7 +430,8 @@
     function start(data, mp3) {
         overlay.hidden = true;
         morva.state = 'playing';
-        if (!virtualClock) sound.create();
+        if (virtualClock) morva.clock = 'virtual';
+        else sound.create();
         const module = {
             morvaPage: platform,
             preRun: [() => {
@@ -323,8 +444,7 @@
             onAbort: (what) => fail(`The show stopped: ${what}`),
         };
         createMorva(module).catch((e) => {
-            if (isExit(e)) return;
-            fail(`The show could not start: ${e && e.message ? e.message : e}`);
+            if (!isExit(e)) fail(`The show could not start: ${describe(e)}`);
         });
     }
 
@@ -355,6 +475,7 @@
 
     // The show's exit ends its code with an ExitStatus exception: not a failure.
     const isExit = (error) => error && error.name === 'ExitStatus';
+    const describe = (error) => (error && error.message ? error.message : String(error));
     window.addEventListener('error', (event) => {
         if (!isExit(event.error)) fail(`The page failed: ${event.message}`);
     });
@@ -362,5 +483,5 @@
         if (isExit(event.reason)) event.preventDefault();
         else fail(`The page failed: ${event.reason}`);
     });
-    load().catch((e) => fail(`The show could not load: ${e && e.message ? e.message : e}`));
+    load().catch((e) => fail(`The show could not load: ${describe(e)}`));
 })();

@@ -1,5 +1,6 @@
 // The SDL2 audio queue: the stream of the real-time show.
 #include <SDL2/SDL.h>
+#include <dlfcn.h>
 
 #include "audio/sound_backends.h"
 
@@ -8,13 +9,37 @@ namespace audio {
 namespace {
 SDL_AudioDeviceID device = 0;
 
-bool InitSdlAudio(std::string& reason) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) return true;
-    reason = SDL_GetError();
-    return false;
+// libasound, which SDL's ALSA driver loads, prints its own errors on stderr:
+// a machine without a sound card gets eight lines of them before SDL reports
+// that no device opens, and the show then says in one line of its own that
+// it runs silent. So while SDL's sound is up, the library's messages go
+// nowhere. Our own reference keeps the library loaded, so the handler holds
+// whenever SDL loads it again.
+using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int error, const char* format, ...);
+using AlsaSetErrorHandler = int (*)(AlsaErrorHandler handler);
+
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// nullptr for the library's default handler; nothing happens without libasound.
+void SetAlsaErrorHandler(AlsaErrorHandler handler) {
+    static void* const library = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    static const auto set =
+        library ? reinterpret_cast<AlsaSetErrorHandler>(dlsym(library, "snd_lib_error_set_handler")) : nullptr;
+    if (set) set(handler);
 }
 
-void QuitSdlAudio() { SDL_QuitSubSystem(SDL_INIT_AUDIO); }
+void QuitSdlAudio() {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    SetAlsaErrorHandler(nullptr);
+}
+
+bool InitSdlAudio(std::string& reason) {
+    SetAlsaErrorHandler(IgnoreAlsaError);
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) return true;
+    reason = SDL_GetError();
+    SetAlsaErrorHandler(nullptr);
+    return false;
+}
 
 bool OpenSdlStream(std::string& reason) {
     SDL_AudioSpec wanted;

@@ -18,7 +18,11 @@ namespace {
 // The page answers these; see show in web/morva-page.js.
 EM_JS(int, PageVirtualFramesPerSecond, (), { return Module.morvaPage.virtualFramesPerSecond(); });
 EM_JS(double, PageFrameLimit, (), { return Module.morvaPage.frameLimit(); });
-EM_ASYNC_JS(void, PageNextFrame, (), { await Module.morvaPage.nextFrame(); });
+// The show's turn ends here and goes on when the page calls wakeUp (in its
+// next animation frame, or event-loop turn on the virtual clock): everything
+// the show does until it yields again, its exit included, runs inside that
+// call, where the page takes the exit as the end it is.
+EM_JS(void, PageNextFrame, (), { Asyncify.handleSleep(function(wakeUp) { Module.morvaPage.nextFrame(wakeUp); }); });
 EM_JS(void, PageFrameEntered, (int32_t part, int32_t tick), { Module.morvaPage.frameEntered(part, tick); });
 EM_JS(void, PageFrameDone, (), { Module.morvaPage.frameDone(); });
 EM_JS(void, PageShowEnding, (int status, int32_t errorCode), { Module.morvaPage.showEnding(status, errorCode); });

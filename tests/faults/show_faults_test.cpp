@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <thread>
 
@@ -95,21 +96,33 @@ TEST(ShowFaults, NoDisplayEndsWithTheDisplayMessage) {
     EXPECT_FALSE(faults::SanitizerReported(result.err)) << result.err;
 }
 
-// No sound device: the show says so, runs silent and still ends as usual.
+// No sound device: the show says so in one line of its own, without the
+// sound library's messages (ALSA prints eight lines of its own for a missing
+// card), runs silent and still ends as usual.
 TEST(ShowFaults, NoSoundDeviceRunsSilent) {
-    ShowFolder folder;
-    folder.Write();
-    testsupport::TempFolder outputs;
-    auto show =
-        testsupport::StartProgram({faults::ShowProgram()}, folder.path(),
-                                  {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "no-such-device"}}, outputs);
-    WaitFor([&] { return ShowIsPlaying(show.pid); });
-    kill(show.pid, SIGTERM);
-    auto result = testsupport::WaitProgram(show);
-    EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(result.out, folder.ExitText());
-    EXPECT_NE(result.err.find("the show runs silent"), std::string::npos) << result.err;
-    EXPECT_FALSE(faults::SanitizerReported(result.err)) << result.err;
+    const struct {
+        const char* name;
+        Environment sound;
+    } cases[] = {
+        {"an unknown SDL sound driver", {{"SDL_AUDIODRIVER", "no-such-device"}}},
+        {"ALSA without its card", {{"SDL_AUDIODRIVER", "alsa"}, {"ALSA_CARD", "morva-no-such-card"}}},
+    };
+    const std::regex oneLine("morva: no sound output \\([^\n]*\\); the show runs silent\n");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShowFolder folder;
+        folder.Write();
+        testsupport::TempFolder outputs;
+        Environment environment = c.sound;
+        environment.emplace_back("SDL_VIDEODRIVER", "dummy");
+        auto show = testsupport::StartProgram({faults::ShowProgram()}, folder.path(), environment, outputs);
+        WaitFor([&] { return ShowIsPlaying(show.pid); });
+        kill(show.pid, SIGTERM);
+        auto result = testsupport::WaitProgram(show);
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.out, folder.ExitText());
+        EXPECT_TRUE(std::regex_match(result.err, oneLine)) << result.err;
+    }
 }
 
 // Started from a terminal and stopped with Ctrl+C mid-show: the terminal's

@@ -23,12 +23,13 @@ h.runTest(async ({ browser, server, folder }) => {
     h.check(await fullscreen() === 'stage', 'F did not go full screen');
     await page.keyboard.press('F');
     h.check(await fullscreen() === null, 'F did not leave full screen');
-    await page.click('#screen', { clickCount: 2 });
+    await page.click('#screen', { count: 2 });
     h.check(await fullscreen() === 'stage', 'a double click did not go full screen');
     await page.keyboard.press('f');
     h.check(await fullscreen() === null, 'F did not leave full screen after the double click');
     await page.keyboard.press('Escape');
     const end = await h.waitForState(page, ['ended', 'error'], 30);
+    console.log(`ended on the ${end.clock} clock at tick ${end.tick}`);
     h.check(end.state === 'ended', `not ended: ${end.state} ${end.error}`);
     h.check(end.status === 0, `status ${end.status}`);
     const native = h.runRender(folder, ['--limit', '1']);

@@ -63,7 +63,7 @@ h.runTest(async ({ browser, folder }) => {
 
     const server = await h.serveFolder(folder);
     try {
-        const page = await browser.newPage();
+        const page = await h.newPage(browser);
         await page.evaluateOnNewDocument(() => { delete window.WebAssembly; });
         await page.goto(`${server.url}index.html`);
         const end = await h.waitForState(page, ['error'], 30);

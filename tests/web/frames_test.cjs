@@ -6,16 +6,20 @@ const os = require('os');
 const path = require('path');
 const h = require('./harness.cjs');
 
-// At 60 frames a second: the opening and credits, the 3D scene, the thanks pictures.
-const FRAMES = [120, 1500, 3000, 4200, 4400, 5500, 6500, 7100, 7300, 8000, 8800];
-const LIMIT = FRAMES[FRAMES.length - 1] + 1;
+// At 60 frames a second: the opening and credits, the 3D scene, the thanks
+// pictures. Firefox, the second browser, is shown the same moments at 30
+// frames a second: other frames of the same parts, in half the time.
+const FRAMES_AT_60 = [120, 1500, 3000, 4200, 4400, 5500, 6500, 7100, 7300, 8000, 8800];
 
-h.runTest(async ({ browser, server, folder }) => {
+h.runTest(async ({ browser, server, folder, browserName }) => {
+    const fps = browserName === 'firefox' ? 30 : 60;
+    const FRAMES = FRAMES_AT_60.map((f) => f * fps / 60);
+    const LIMIT = FRAMES[FRAMES.length - 1] + 1;
     const native = fs.mkdtempSync(path.join(os.tmpdir(), 'morva-web-frames-'));
     try {
         const range = FRAMES.map((f) => `${f}:${f}`).join(',');
-        const render = h.runRender(folder, ['--frames', native, '--range', range, '--log', path.join(native, 'log.csv'),
-            '--limit', String(LIMIT)]);
+        const render = h.runRender(folder, ['--fps', String(fps), '--frames', native, '--range', range,
+            '--log', path.join(native, 'log.csv'), '--limit', String(LIMIT)]);
         h.check(render.status === 0, `morva-render failed: ${render.stderr}`);
         const partOf = {};
         for (const row of fs.readFileSync(path.join(native, 'log.csv'), 'utf8').trim().split('\n').slice(1)) {
@@ -28,9 +32,9 @@ h.runTest(async ({ browser, server, folder }) => {
 
         const started = Date.now();
         const page = await h.openShow(browser, server.url,
-            { clock: 'virtual', autostart: '1', limit: String(LIMIT), keep: FRAMES.join(',') });
+            { clock: 'virtual', fps: String(fps), autostart: '1', limit: String(LIMIT), keep: FRAMES.join(',') });
         const end = await h.waitForState(page, ['ended', 'error'], 400);
-        console.log(`${LIMIT} frames on the virtual clock in ${((Date.now() - started) / 1000).toFixed(1)} s`);
+        console.log(`${LIMIT} frames on the virtual clock at ${fps} fps in ${((Date.now() - started) / 1000).toFixed(1)} s`);
         h.check(end.state === 'ended', `the show did not end normally: ${end.error}`);
         h.check(end.frame === LIMIT, `frames drawn: ${end.frame}, expected ${LIMIT}`);
         h.check(end.status === 0, `status ${end.status}`);

@@ -1,5 +1,5 @@
 // What the browser tests share: a static web server for a folder, headless
-// Chromium driven by puppeteer-core, and the page's window.morva.
+// Chromium or Firefox driven by puppeteer-core, and the page's window.morva.
 'use strict';
 const fs = require('fs');
 const http = require('http');
@@ -50,39 +50,90 @@ function serveFolder(folder) {
     });
 }
 
-async function launchBrowser() {
-    const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'morva-chromium-'));
-    const browser = await puppeteer.launch({
-        executablePath: process.env.MORVA_CHROMIUM || '/usr/bin/chromium',
-        headless: true,
-        args: [
-            '--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-            '--disable-background-networking', '--disable-component-update', '--disable-sync',
-            '--autoplay-policy=no-user-gesture-required', `--user-data-dir=${profile}`,
-        ],
-    });
-    const close = browser.close.bind(browser);
-    browser.close = async () => {
-        await close();
-        fs.rmSync(profile, { recursive: true, force: true });
-    };
-    return browser;
+// The browsers the page is tested in, each driven by puppeteer-core: its
+// executable (the environment variable names another) and how it starts.
+const BROWSERS = {
+    chromium: {
+        executable: process.env.MORVA_CHROMIUM || '/usr/bin/chromium',
+        async launch(executablePath) {
+            const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'morva-chromium-'));
+            const browser = await puppeteer.launch({
+                executablePath,
+                headless: true,
+                args: [
+                    '--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+                    '--disable-background-networking', '--disable-component-update', '--disable-sync',
+                    '--autoplay-policy=no-user-gesture-required', `--user-data-dir=${profile}`,
+                ],
+            });
+            const close = browser.close.bind(browser);
+            browser.close = async () => {
+                await close();
+                fs.rmSync(profile, { recursive: true, force: true });
+            };
+            return browser;
+        },
+    },
+    // Over WebDriver BiDi, in a profile of puppeteer's own that it removes.
+    firefox: {
+        executable: process.env.MORVA_FIREFOX || '/usr/bin/firefox-esr',
+        launch: (executablePath) => puppeteer.launch({
+            browser: 'firefox',
+            executablePath,
+            headless: true,
+            extraPrefsFirefox: {
+                // Sound may start without a click, as Chromium's flag above allows.
+                'media.autoplay.default': 0,
+                'media.autoplay.block-webaudio': false,
+            },
+        }),
+    },
+};
+
+// The browser the test runs in: MORVA_BROWSER, chromium by default.
+const browserName = process.env.MORVA_BROWSER || 'chromium';
+
+function launchBrowser() {
+    const chosen = BROWSERS[browserName];
+    return chosen.launch(chosen.executable);
 }
 
-// Opens the page with the URL parameters; console errors are shown.
-async function openShow(browser, url, parameters) {
+// Errors thrown in a page and not caught there, as "page: message", from
+// every page the test opened: the test fails on any.
+const pageErrors = [];
+
+// A blank page whose uncaught errors are kept and whose console errors are shown.
+async function newPage(browser) {
     const page = await browser.newPage();
-    await page.setViewport({ width: 800, height: 600 });
     page.on('console', (message) => {
-        if (message.type() === 'error') console.log(`page: ${message.text()}`);
+        if (message.type() === 'error') console.log(`page console: ${message.text()}`);
     });
-    page.on('pageerror', (error) => console.log(`page error: ${error.message}`));
+    page.on('pageerror', (error) => {
+        console.log(`page error: ${error.message}`);
+        pageErrors.push(error.message);
+    });
+    return page;
+}
+
+// Opens the page with the URL parameters.
+async function openShow(browser, url, parameters) {
+    const page = await newPage(browser);
+    await page.setViewport({ width: 800, height: 600 });
     const query = new URLSearchParams(parameters).toString();
     await page.goto(`${url}index.html${query ? `?${query}` : ''}`);
     return page;
 }
 
 const showState = (page) => page.evaluate(() => ({ ...window.morva, kept: undefined }));
+
+// Tells the page it is hidden or shown again, as the browser would (a
+// headless page is never hidden by itself).
+const setPageHidden = (page, hidden) => page.evaluate((value) => {
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => value });
+    document.dispatchEvent(new Event('visibilitychange'));
+}, hidden);
+
+const sleep = (seconds) => new Promise((resolve) => setTimeout(resolve, seconds * 1000));
 
 // Waits until window.morva.state is one of `states`; throws after `seconds`.
 async function waitForState(page, states, seconds) {
@@ -96,6 +147,12 @@ async function waitForState(page, states, seconds) {
 function webFolderOrSkip() {
     if (!puppeteer) {
         console.log('skipped: puppeteer-core is not installed (npm ci in web/)');
+        process.exit(77);
+    }
+    const chosen = BROWSERS[browserName];
+    check(chosen, `MORVA_BROWSER=${browserName}: not one of ${Object.keys(BROWSERS).join(', ')}`);
+    if (!fs.existsSync(chosen.executable)) {
+        console.log(`skipped: ${chosen.executable} is missing (the browser ${browserName})`);
         process.exit(77);
     }
     const folder = path.resolve(process.env.MORVA_WEB_DIR || path.join(__dirname, '../../build-web'));
@@ -116,7 +173,8 @@ function runTest(body) {
     (async () => {
         server = await serveFolder(folder);
         browser = await launchBrowser();
-        await body({ browser, server, folder });
+        await body({ browser, server, folder, browserName });
+        check(pageErrors.length === 0, `uncaught errors in the page: ${pageErrors.join('; ')}`);
     })().then(
         async () => {
             await browser.close();
@@ -192,4 +250,7 @@ function check(condition, what) {
     if (!condition) throw new Error(what);
 }
 
-module.exports = { readPngRgb, runRender, serveFolder, launchBrowser, openShow, showState, waitForState, webFolderOrSkip, runTest, check };
+module.exports = {
+    readPngRgb, runRender, serveFolder, launchBrowser, newPage, openShow, showState, setPageHidden, sleep, waitForState,
+    webFolderOrSkip, runTest, check,
+};

@@ -1,6 +1,7 @@
-// The page in real time: the show's ticks follow the sound it plays, and a
-// hidden page stops both and goes on with both in step. Also reports the
-// sound's underruns over the run (a figure, not a pass mark).
+// The page in real time: the show's ticks follow the sound it plays (on the
+// silent clock where the browser has no sound output, as headless Firefox
+// here), and a hidden page stops both and goes on with both in step. Also
+// reports the sound's underruns over the run (a figure, not a pass mark).
 'use strict';
 const h = require('./harness.cjs');
 
@@ -10,10 +11,9 @@ h.runTest(async ({ browser, server }) => {
     const page = await h.openShow(browser, server.url, { autostart: '1' });
     await page.waitForFunction(() => window.morva.part === 1 || ['ended', 'error'].includes(window.morva.state),
         { timeout: 120000, polling: 100 });
-    const sleep = (seconds) => new Promise((resolve) => setTimeout(resolve, seconds * 1000));
     const first = await h.showState(page);
     h.check(first.state === 'playing', `not playing: ${first.state} ${first.error}`);
-    await sleep(RUN_SECONDS - 2);
+    await h.sleep(RUN_SECONDS - 2);
     const last = await h.showState(page);
     h.check(last.state === 'playing', `not playing: ${last.state} ${last.error}`);
     // Both samples fall in the opening part (71 s), so TickCount only grew.
@@ -22,7 +22,7 @@ h.runTest(async ({ browser, server }) => {
     const soundSeconds = last.audioTime - first.audioTime;
     const silence = last.underrunSeconds - first.underrunSeconds;
     const frames = last.frame - first.frame;
-    console.log(`${tickSeconds.toFixed(2)} s of ticks, ${soundSeconds.toFixed(2)} s of sound played, ` +
+    console.log(`on the ${last.clock} clock: ${tickSeconds.toFixed(2)} s of ticks, ${soundSeconds.toFixed(2)} s of sound played, ` +
         `${frames} frames (${(frames / soundSeconds).toFixed(1)} per second), ${last.underruns} underruns ` +
         `(${last.underrunSeconds.toFixed(3)} s of silence)`);
     h.check(soundSeconds > (RUN_SECONDS - 2) / 2, 'the sound hardly played');
@@ -32,22 +32,17 @@ h.runTest(async ({ browser, server }) => {
     h.check(Math.abs(tickSeconds - soundSeconds - silence) < 0.5, 'ticks and sound drifted apart');
     h.check(frames > 0, 'no frames drawn');
 
-    // The page hidden, as the browser tells it (a headless page is never
-    // hidden by itself), then shown again.
-    const setHidden = (hidden) => page.evaluate((value) => {
-        Object.defineProperty(document, 'hidden', { configurable: true, get: () => value });
-        document.dispatchEvent(new Event('visibilitychange'));
-    }, hidden);
-    await setHidden(true);
-    await sleep(0.5);
+    // The page hidden, then shown again.
+    await h.setPageHidden(page, true);
+    await h.sleep(0.5);
     const hiddenFrom = await h.showState(page);
-    await sleep(2);
+    await h.sleep(2);
     const hiddenTo = await h.showState(page);
     h.check(hiddenTo.tick - hiddenFrom.tick <= 2 && hiddenTo.audioTime - hiddenFrom.audioTime < 0.02,
         `hidden, the show went on: ${hiddenTo.tick - hiddenFrom.tick} ticks, ` +
         `${(hiddenTo.audioTime - hiddenFrom.audioTime).toFixed(3)} s of sound`);
-    await setHidden(false);
-    await sleep(3);
+    await h.setPageHidden(page, false);
+    await h.sleep(3);
     const shown = await h.showState(page);
     const ticksAgain = (shown.tick - hiddenTo.tick) / 100;
     const soundAgain = shown.audioTime - hiddenTo.audioTime;
