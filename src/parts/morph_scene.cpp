@@ -161,6 +161,18 @@ void LoadMorphSceneAssets() {
     engine3d::SetSceneTables(tables);
 }
 
+void ResetMorphScene() {
+    MorphScene = MorphSceneState{};
+    Camera.position = {};
+    Camera.step = 0;
+    Camera.segment = 0;
+    // The mesh was loaded from the file of keyframe 0.
+    const Mesh& first = MorphKeyframes[0];
+    uint32_t bytes = uint32_t(first.vertexCount) * sizeof(engine3d::Vec3);
+    engine3d::CopyBytes(first.vertices, MorphMesh.vertices, bytes);
+    engine3d::CopyBytes(first.normals, MorphMesh.normals, bytes);
+}
+
 namespace {
 
 // Steps 2 to 6 of a frame: the BackBuffer cleared, the camera oriented, and

@@ -61,14 +61,4 @@ bool ParseShowTime(const std::string& text, int32_t& ticks, std::string& problem
     return true;
 }
 
-int64_t FirstFrameAt(int32_t ticks, int32_t framesPerSecond) {
-    return (int64_t(ticks) * framesPerSecond + kTicksPerSecond - 1) / kTicksPerSecond;
-}
-
-int64_t FirstFrameToDraw(int64_t frame, int32_t framesPerSecond) {
-    // Two more: the frame that presented, and one for the rounding of ticks to frames.
-    int64_t before = FirstFrameAt(kLongestUndrawnTicks, framesPerSecond) + 2;
-    return frame > before ? frame - before : 0;
-}
-
 }  // namespace show

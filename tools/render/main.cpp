@@ -383,10 +383,10 @@ int main(int argc, char** argv) {
     run.options = ParseOptions(argc, argv);
     std::string simdProblem;
     if (!fx::LimitSimdLevelsFromEnvironment(simdProblem)) Usage(simdProblem);
-    run.firstFrame = show::FirstFrameAt(options.startTicks, options.framesPerSecond);
-    run.drawnFrame = show::FirstFrameToDraw(run.firstFrame, options.framesPerSecond);
+    run.firstFrame = parts::FirstFrameAt(options.startTicks, options.framesPerSecond);
+    run.drawnFrame = parts::FirstFrameToDraw(run.firstFrame, options.framesPerSecond);
     if (options.endTicks >= 0) {
-        int64_t endFrame = show::FirstFrameAt(options.endTicks, options.framesPerSecond);
+        int64_t endFrame = parts::FirstFrameAt(options.endTicks, options.framesPerSecond);
         if (options.limit < 0 || endFrame < options.limit) run.options.limit = endFrame;
     }
     core::SetEndProgramHook(EndRender);
