@@ -161,8 +161,8 @@ TEST(Player, PauseHoldsTicksAndSoundTogether) {
 TEST(Player, EachKeyLandsOnItsTick) {
     static int32_t target;
     std::vector<Stage> stages = {Wait(0.5)};
-    for (int key : {video::kKeyRight, video::kKeyRight, video::kKeyLeft, video::kKeyPageDown, video::kKeyPageUp, '3',
-                    '2', video::kKeyPageDown, '1', video::kKeyHome}) {
+    for (int key : std::initializer_list<int>{video::kKeyRight, video::kKeyRight, video::kKeyLeft, video::kKeyPageDown,
+                                              video::kKeyPageUp, '3', '2', video::kKeyPageDown, '1', video::kKeyHome}) {
         stages.push_back({[key](double) {
             target = show::JumpTarget(key, Ticks());
             video::PushKey(key);
