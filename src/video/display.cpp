@@ -66,6 +66,8 @@ void CloseVesaMode() {
 }
 
 void PresentScreen() {
+    // A frame run without drawing (core::DrawingSkipped) shows nothing new.
+    if (core::DrawingSkipped) return;
     if (shown && core::Screen.pixels) shown->present(core::Screen.pixels);
 }
 

@@ -116,7 +116,7 @@ TEST(MorvaRenderClip, ClipSoundAndPicturesAreTheWholeExportsSampleForSample) {
     auto wholeRun = RunProgram({e2e::kRender, "--fps", "23", "--quiet", "--limit", "200", "--video", out / "w.mp4"},
                                e2e::kDataDir, {{"PATH", path}, {"KEEP", whole.path()}});
     ASSERT_EQ(wholeRun.status, 0) << wholeRun.err;
-    // Frames 58 (2.5 s) up to 154 (6.7 s), not included.
+    // Frames 58 up to 155, not included: the first frames that begin at or after 2.5 s and 6.7 s.
     auto clipRun =
         RunProgram({e2e::kRender, "--fps", "23", "--quiet", "--start", "2.5", "--end", "6.7", "--video", out / "c.mp4"},
                    e2e::kDataDir, {{"PATH", path}, {"KEEP", clip.path()}});
@@ -124,11 +124,11 @@ TEST(MorvaRenderClip, ClipSoundAndPicturesAreTheWholeExportsSampleForSample) {
     std::vector<uint8_t> wholeSound = ReadBytes(whole / "sound.wav");
     std::vector<uint8_t> clipSound = ReadBytes(clip / "sound.wav");
     auto soundAt = [](int64_t frame) { return kWavHeader + size_t(frame * 44100 / 23) * 4; };
-    ASSERT_EQ(clipSound.size(), kWavHeader + soundAt(154) - soundAt(58));
+    ASSERT_EQ(clipSound.size(), kWavHeader + soundAt(155) - soundAt(58));
     EXPECT_TRUE(std::equal(clipSound.begin() + kWavHeader, clipSound.end(), wholeSound.begin() + soundAt(58)));
     std::vector<uint8_t> wholeFrames = ReadBytes(whole / "frames.raw");
     std::vector<uint8_t> clipFrames = ReadBytes(clip / "frames.raw");
-    ASSERT_EQ(clipFrames.size(), (154 - 58) * kFrameBytes);
+    ASSERT_EQ(clipFrames.size(), (155 - 58) * kFrameBytes);
     EXPECT_TRUE(std::equal(clipFrames.begin(), clipFrames.end(), wholeFrames.begin() + 58 * kFrameBytes));
 }
 
