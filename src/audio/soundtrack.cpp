@@ -144,6 +144,8 @@ void PlaySoundtrack(const char* name) {
             if (restartPending) continue;
             break;
         }
+        // Straight to the restart's byte where the decoder can go there.
+        if (skip > 0) skip -= std::min(skip, SkipMp3(decoder, skip));
         uint32_t filled = 0;
         for (;;) {
             if (!buffer) {

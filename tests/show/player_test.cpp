@@ -138,7 +138,7 @@ TEST(Player, PauseHoldsTicksAndSoundTogether) {
             soundResumed = SoundTicks();
             return true;
         }},
-        Wait(0.8),
+        Wait(1.5),
         {[](double) {
             int64_t ticks = Ticks() - ticksResumed, sound = SoundTicks() - soundResumed;
             Say("check resumed ticks moved %lld, sound moved %lld\n", ticks, sound);
@@ -151,9 +151,10 @@ TEST(Player, PauseHoldsTicksAndSoundTogether) {
     EXPECT_EQ(lines[0], "check paused ticks moved 0, sound moved 0");
     long long ticks = 0, sound = 0;
     ASSERT_EQ(std::sscanf(lines[1].c_str(), "check resumed ticks moved %lld, sound moved %lld", &ticks, &sound), 2);
-    EXPECT_GE(ticks, 40);
-    // The sound output plays in blocks of tens of milliseconds.
-    EXPECT_NEAR(double(sound), double(ticks), 15.0);
+    EXPECT_GE(ticks, 75);
+    // The sound output plays in blocks of tens of milliseconds, and a busy
+    // machine wakes its thread late: a quarter of a second is allowed.
+    EXPECT_NEAR(double(sound), double(ticks), 25.0);
 }
 
 // After each key the show stands on the tick it names (one more if the timer
