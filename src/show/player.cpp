@@ -2,11 +2,13 @@
 #include "show/player.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "audio/sound_service.h"
 #include "audio/soundtrack.h"
 #include "show/seek.h"
 #include "show/show_time.h"
+#include "video/display.h"
 #include "video/keyboard.h"
 
 namespace show {
@@ -19,6 +21,19 @@ constexpr int32_t kLastPart = 3;
 
 bool paused = false;
 int32_t startTick = 0;
+
+// The window's title says where a paused show stands: "morva - paused at
+// 1:16.00"; a playing show is plain "morva".
+void ShowPlayerState() {
+    char text[64] = "morva";
+    if (paused) {
+        int32_t ticks = ShowTicks.load();
+        int32_t seconds = ticks / kTicksPerSecond;
+        std::snprintf(text, sizeof text, "morva - paused at %d:%02d.%02d", seconds / 60, seconds % 60,
+                      ticks % kTicksPerSecond);
+    }
+    video::SetCaption(text);
+}
 }  // namespace
 
 int32_t JumpTarget(int key, int32_t now) {
@@ -48,10 +63,13 @@ void PlayerKey(int key) {
     if (key == ' ') {
         paused = !paused;
         audio::HoldSoundtrack(paused);
+        ShowPlayerState();
         return;
     }
     int32_t target = JumpTarget(key, ShowTicks.load());
-    if (target >= 0) JumpTo(target);
+    if (target < 0) return;
+    JumpTo(target);
+    if (paused) ShowPlayerState();
 }
 
 bool ShowPaused() { return paused; }

@@ -71,6 +71,10 @@ void PresentScreen() {
     if (shown && core::Screen.pixels) shown->present(core::Screen.pixels);
 }
 
+void SetCaption(const char* text) {
+    if (shown && shown->caption) shown->caption(text);
+}
+
 void PollKeys() {
     if (shown) shown->pumpEvents();
 }

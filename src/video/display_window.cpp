@@ -91,6 +91,10 @@ void PresentWindow(const Pixel* pixels) {
     SDL_RenderPresent(renderer);
 }
 
+void CaptionWindow(const char* text) {
+    if (window) SDL_SetWindowTitle(window, text);
+}
+
 // Escape and the player's keys that are no text; 0 (ignored) for the rest.
 int KeyOf(SDL_Keycode key) {
     switch (key) {
@@ -136,7 +140,7 @@ void PumpWindowEvents() {
 
 }  // namespace
 
-const DisplayBackend kWindowDisplay = {OpenWindow, CloseWindow, PresentWindow, PumpWindowEvents};
+const DisplayBackend kWindowDisplay = {OpenWindow, CloseWindow, PresentWindow, PumpWindowEvents, CaptionWindow};
 
 void LeaveSignalsToShow() { SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1"); }
 
