@@ -155,6 +155,14 @@ TEST(MorvaRenderClip, BadTimesAreRefusedWithStatusTwo) {
         EXPECT_NE(result.err.find(c.message), std::string::npos) << c.times[1] << ": " << result.err;
         EXPECT_FALSE(fs::exists(out / "frames")) << c.times[1];
     }
+    // The show itself refuses them before it opens a window.
+    for (const char* start : {"1:5", "2:29", "x"}) {
+        auto result = RunProgram({e2e::kMorva, "--start", start}, e2e::kDataDir,
+                                 {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}});
+        EXPECT_EQ(result.status, 2) << start;
+        EXPECT_NE(result.err.find("--start"), std::string::npos) << start << ": " << result.err;
+        EXPECT_EQ(result.out, "") << start;
+    }
 }
 
 }  // namespace
