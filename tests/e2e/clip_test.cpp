@@ -145,6 +145,8 @@ TEST(MorvaRenderClip, BadTimesAreRefusedWithStatusTwo) {
         {{"--start", "30", "--end", "20"}, "is not after the start"},
         {{"--start", "30", "--end", "30"}, "is not after the start"},
         {{"--end", "0"}, "is not after the start"},
+        {{"--start", "10", "--limit", "600"}, "--limit: frame 600 is not after the start"},
+        {{"--fps", "1", "--start", "10.2", "--end", "10.9"}, "no frame begins between"},
     };
     for (const Case& c : cases) {
         TempFolder out;

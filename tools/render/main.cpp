@@ -385,8 +385,16 @@ int main(int argc, char** argv) {
     if (!fx::LimitSimdLevelsFromEnvironment(simdProblem)) Usage(simdProblem);
     run.firstFrame = parts::FirstFrameAt(options.startTicks, options.framesPerSecond);
     run.drawnFrame = parts::FirstFrameToDraw(run.firstFrame, options.framesPerSecond);
+    if (options.limit >= 0 && options.limit <= run.firstFrame) {
+        Usage("--limit: frame " + std::to_string(options.limit) + " is not after the start, frame " +
+              std::to_string(run.firstFrame));
+    }
     if (options.endTicks >= 0) {
         int64_t endFrame = parts::FirstFrameAt(options.endTicks, options.framesPerSecond);
+        if (endFrame == run.firstFrame) {
+            Usage("--end: no frame begins between the start and the end at " + std::to_string(options.framesPerSecond) +
+                  " frames a second");
+        }
         if (options.limit < 0 || endFrame < options.limit) run.options.limit = endFrame;
     }
     core::SetEndProgramHook(EndRender);
