@@ -29,7 +29,9 @@ constexpr int32_t kLongestUndrawnTicks = 20;
 // The first frame to draw so that, with the frames before it run without
 // drawing (core::DrawingSkipped), frame `frame` and every frame after it are
 // drawn exactly as in a whole run: every frame that presents rewrites the
-// whole Screen from buffers it rewrites first, so only the last picture
+// whole Screen from pictures and from a BackBuffer it rewrites first (the
+// warp leaves the BackBuffer's last row, which the opening's pictures do not
+// reach: it stays as start-up cleared it), so only the last picture
 // presented before `frame` must be drawn.
 int64_t FirstFrameToDraw(int64_t frame, int32_t framesPerSecond);
 

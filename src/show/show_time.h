@@ -1,5 +1,4 @@
-// Moments of the show as a person names them ("76", "1:16.5") and as the frames of a clock of N frames a second meet
-// them.
+// Moments of the show as a person names them ("76", "1:15.98", "1:16") and the show's length.
 #pragma once
 #include <cstdint>
 #include <string>
