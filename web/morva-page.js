@@ -8,7 +8,9 @@
 // (default 60); limit=N ends the show before frame N, as Escape would;
 // autostart=1 skips the click; keep=F1,F2,... keeps a copy of the canvas
 // after those frames (counted from 0, as morva-render names them) in
-// window.morva.kept, RGBA.
+// window.morva.kept, RGBA; t=TIME (seconds or m:ss) starts the show at that
+// moment (on the virtual clock: the frames from there on, numbered as in a
+// whole run).
 'use strict';
 
 (() => {
@@ -42,6 +44,8 @@
         error: '',
         status: null,      // the exit status the native program would give
         kept: {},          // frame: RGBA pixels, for the frames asked for with keep=
+        paused: false,     // the player's pause (Space, the media controls, a hidden page)
+        time: 0,           // the show's moment in seconds: the time its sound has played
     });
 
     const canvas = document.getElementById('screen');
@@ -192,6 +196,7 @@
         nextStart: 0,  // where the next block starts, in the show's clock's seconds
         fedSeconds: 0,
         started: false,
+        scheduled: [],  // the blocks not yet ended, so that a jump can drop them
 
         // Made in the click's own handler: some browsers let sound start
         // only there.
@@ -287,6 +292,7 @@
             source.buffer = buffer;
             source.connect(this.context.destination);
             source.start(start);
+            this.keepScheduled(source);
         },
         queuedSeconds() {
             return this.started ? Math.max(0, this.nextStart - this.clockSeconds()) : 0;
@@ -302,13 +308,38 @@
             if (this.context) this.leaveOutput(this.context.currentTime);
             else if (this.silentClock) this.silentClock.stop();
         },
+        // The player's side: a pause holds the show's clock, whichever runs,
+        // and a jump drops every block not yet played.
+        keepScheduled(source) {
+            this.scheduled.push(source);
+            source.onended = () => {
+                const at = this.scheduled.indexOf(source);
+                if (at >= 0) this.scheduled.splice(at, 1);
+            };
+        },
+        hold(paused) {
+            if (paused) this.pause();
+            else this.resume();
+        },
+        drop() {
+            this.fedSeconds -= this.queuedSeconds();
+            for (const source of this.scheduled) {
+                source.onended = null;
+                source.stop();
+            }
+            this.scheduled = [];
+            this.nextStart = this.clockSeconds();
+        },
     };
 
     // Animation frames stop in a hidden page; the show's clock stops with them.
     document.addEventListener('visibilitychange', () => {
         if (morva.state !== 'playing' || virtualClock) return;
-        if (document.hidden) sound.pause();
-        else sound.resume();
+        // The show stays paused until the viewer resumes it.
+        if (document.hidden) {
+            sound.pause();
+            player.pauseHidden();
+        }
     });
 
     // ------------------------------------------------------------ keys and full screen
@@ -329,8 +360,12 @@
         if (event.key === 'Escape') {
             keys.push(27);
             event.preventDefault();
+        } else if (player.keyCode(event.key) !== undefined) {
+            keys.push(player.keyCode(event.key));
+            event.preventDefault();
         } else if (event.key.length === 1 && event.key.charCodeAt(0) < 256) {
             keys.push(event.key.charCodeAt(0));
+            if (event.key === ' ') event.preventDefault();
         }
     });
     canvas.addEventListener('dblclick', toggleFullscreen);
@@ -358,6 +393,135 @@
             if (!isExit(e)) fail(`The show stopped: ${describe(e)}`);
         }
     }
+
+    // ------------------------------------------------------------ player
+
+    // The player's keys that are no character, as the show's keyboard codes
+    // them (video/keyboard.h); the timeline bar at the bottom, shown while the
+    // pointer moves or while paused, with the parts marked, the time, and a
+    // click or a drag to jump; and the system's media controls.
+    const SHOW_SECONDS = 148.68;
+    const PART_STARTS = [0.02, 71.47, 119.64];  // as show/seek.h places them
+    const timeline = document.getElementById('timeline');
+    const timelineFill = document.getElementById('timeline-fill');
+    const timelineTime = document.getElementById('timeline-time');
+    const clock = (seconds) => {
+        const whole = Math.floor(seconds);
+        return `${Math.floor(whole / 60)}:${String(whole % 60).padStart(2, '0')}`;
+    };
+    const player = {
+        codes: { ArrowLeft: 0x100, ArrowRight: 0x101, PageUp: 0x102, PageDown: 0x103, Home: 0x104 },
+        jump: -1,          // ticks of a jump asked for, -1 for none
+        pausing: false,    // a pause asked for and not yet seen
+        pointerTimer: 0,
+        keyCode(key) {
+            return this.codes[key];
+        },
+        takeJump() {
+            const jump = this.jump;
+            this.jump = -1;
+            return jump;
+        },
+        jumpTo(seconds) {
+            this.jump = Math.max(0, Math.min(Math.round(seconds * 100), Math.round(SHOW_SECONDS * 100) - 1));
+        },
+        togglePause(wanted) {
+            if (morva.state !== 'playing' || this.pausing || morva.paused === wanted) return;
+            this.pausing = true;
+            keys.push(32);
+        },
+        pauseHidden() {
+            this.togglePause(true);
+        },
+        update(paused, ticks) {
+            if (paused !== morva.paused) this.pausing = false;
+            morva.paused = paused;
+            morva.time = ticks / 100;
+            timelineFill.style.width = `${Math.min(100, (100 * morva.time) / SHOW_SECONDS)}%`;
+            timelineTime.textContent = `${clock(morva.time)} / ${clock(SHOW_SECONDS)}`;
+            timeline.classList.toggle('shown', paused || this.pointerTimer !== 0);
+            this.updateMediaSession();
+        },
+        mediaUpdated: 0,
+        updateMediaSession() {
+            if (!('mediaSession' in navigator)) return;
+            navigator.mediaSession.playbackState = morva.paused ? 'paused' : 'playing';
+            const now = performance.now();
+            if (now - this.mediaUpdated < 1000 || !navigator.mediaSession.setPositionState) return;
+            this.mediaUpdated = now;
+            try {
+                navigator.mediaSession.setPositionState({
+                    duration: SHOW_SECONDS, playbackRate: 1, position: Math.min(morva.time, SHOW_SECONDS),
+                });
+            } catch (e) {
+                // A browser that takes no position: the controls work without it.
+            }
+        },
+    };
+
+    function showTimelineForAWhile() {
+        clearTimeout(player.pointerTimer);
+        timeline.classList.add('shown');
+        player.pointerTimer = setTimeout(() => {
+            player.pointerTimer = 0;
+            timeline.classList.toggle('shown', morva.paused);
+        }, 2000);
+    }
+
+    function setUpTimeline() {
+        for (const start of PART_STARTS) {
+            const mark = document.createElement('div');
+            mark.className = 'timeline-mark';
+            mark.style.left = `${(100 * start) / SHOW_SECONDS}%`;
+            document.getElementById('timeline-track').appendChild(mark);
+        }
+        const track = document.getElementById('timeline-track');
+        const seekAt = (event) => {
+            const box = track.getBoundingClientRect();
+            player.jumpTo((Math.max(0, Math.min(event.clientX - box.left, box.width)) / box.width) * SHOW_SECONDS);
+        };
+        let dragging = false;
+        track.addEventListener('pointerdown', (event) => {
+            if (morva.state !== 'playing' || virtualClock) return;
+            dragging = true;
+            track.setPointerCapture(event.pointerId);
+            seekAt(event);
+        });
+        track.addEventListener('pointermove', (event) => {
+            if (dragging) seekAt(event);
+        });
+        track.addEventListener('pointerup', () => {
+            dragging = false;
+        });
+        document.getElementById('stage').addEventListener('pointermove', showTimelineForAWhile);
+    }
+
+    function setUpMediaSession() {
+        if (!('mediaSession' in navigator)) return;
+        const session = navigator.mediaSession;
+        if (window.MediaMetadata) {
+            session.metadata = new MediaMetadata({ title: 'morva', artist: 'the morva team' });
+        }
+        const handlers = {
+            play: () => player.togglePause(false),
+            pause: () => player.togglePause(true),
+            seekbackward: () => keys.push(player.codes.ArrowLeft),
+            seekforward: () => keys.push(player.codes.ArrowRight),
+            seekto: (details) => player.jumpTo(details.seekTime),
+        };
+        for (const [action, handler] of Object.entries(handlers)) {
+            try {
+                session.setActionHandler(action, (details) => {
+                    if (morva.state === 'playing') handler(details);
+                });
+            } catch (e) {
+                // An action this browser does not know.
+            }
+        }
+    }
+
+    setUpTimeline();
+    setUpMediaSession();
 
     // ------------------------------------------------------------ the show
 
@@ -409,6 +573,11 @@
         soundtrackCopy(to, from) {
             to.set(soundtrack.subarray(from, from + to.length));
         },
+        startTime: () => params.get('t') || '',
+        takeJump: () => player.takeJump(),
+        playerState: (paused, ticks) => player.update(paused, ticks),
+        audioPause: (paused) => sound.hold(paused),
+        audioClear: () => sound.drop(),
     };
 
     function finish(status) {

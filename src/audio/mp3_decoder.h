@@ -20,6 +20,11 @@ enum class Mp3Read {
 Mp3Decoder* NewMp3Decoder();
 // Starts decoding the open file; false when it is not a stream the decoder reads.
 bool OpenMp3(Mp3Decoder* decoder, int file);
+// Right after OpenMp3: goes on `bytes` bytes of PCM into the stream (whole
+// sample frames), the PCM after it the same bytes a decoding from the start
+// gives there; returns how many bytes it went on (0 when it cannot, and the
+// caller decodes them instead).
+uint64_t SkipMp3(Mp3Decoder* decoder, uint64_t bytes);
 // Up to `bytes` bytes of PCM into `to`; `done` says how many came.
 Mp3Read ReadMp3(Mp3Decoder* decoder, uint8_t* to, size_t bytes, size_t* done);
 // Ends decoding the file (the caller closes it).

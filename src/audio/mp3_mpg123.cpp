@@ -1,6 +1,8 @@
 // The soundtrack's MP3 decoder in the native programs: libmpg123.
 #include <mpg123.h>
 
+#include <cstdio>
+
 #include "audio/mp3_decoder.h"
 
 namespace audio {
@@ -28,6 +30,13 @@ Mp3Decoder* NewMp3Decoder() {
 }
 
 bool OpenMp3(Mp3Decoder* decoder, int file) { return mpg123_open_fd(decoder->handle, file) == MPG123_OK; }
+
+uint64_t SkipMp3(Mp3Decoder* decoder, uint64_t bytes) {
+    // mpg123 decodes the frames before the place again, so what follows is
+    // what a decoding from the start gives there.
+    off_t reached = mpg123_seek(decoder->handle, off_t(bytes / 4), SEEK_SET);
+    return reached > 0 ? uint64_t(reached) * 4 : 0;
+}
 
 Mp3Read ReadMp3(Mp3Decoder* decoder, uint8_t* to, size_t bytes, size_t* done) {
     *done = 0;

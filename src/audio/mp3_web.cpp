@@ -32,6 +32,12 @@ bool OpenMp3(Mp3Decoder* decoder, int) {
     return decoder->length > 0;
 }
 
+uint64_t SkipMp3(Mp3Decoder* decoder, uint64_t bytes) {
+    double skipped = double(bytes / 4 * 4) < decoder->length ? double(bytes / 4 * 4) : decoder->length;
+    decoder->position = skipped;
+    return uint64_t(skipped);
+}
+
 Mp3Read ReadMp3(Mp3Decoder* decoder, uint8_t* to, size_t bytes, size_t* done) {
     *done = 0;
     if (!decoder->formatTold) {

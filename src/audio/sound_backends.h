@@ -22,6 +22,10 @@ struct StreamBackend {
     void (*feed)(const void* data, uint32_t bytes);
     // Bytes fed and not yet played.
     uint32_t (*buffered)();
+    // Holds the play where it is (true) or lets it go on (false).
+    void (*pause)(bool paused);
+    // Drops every byte not yet played.
+    void (*clear)();
 };
 
 // What calls the timer callback.

@@ -133,6 +133,24 @@ bool StopStream(StreamHandle stream) {
     return true;
 }
 
+bool PauseStream(StreamHandle stream, bool paused) {
+    if (!StreamOpen(stream)) return Fail(kSoundNoStream);
+    openStream->pause(paused);
+    return true;
+}
+
+bool ClearStream(StreamHandle stream) {
+    if (!StreamOpen(stream)) return Fail(kSoundNoStream);
+    openStream->clear();
+    return true;
+}
+
+bool StopTimerCallbacks() {
+    if (!initialised) return Fail(kSoundNotInitialised);
+    if (timerClock) timerClock->stop();
+    return true;
+}
+
 bool StopBackgroundPlay() {
     if (!playing) return Fail(kSoundNotPlaying);
     playing = false;

@@ -34,6 +34,14 @@ uint32_t FeedStream(StreamHandle stream, const void* data, uint32_t bytes, bool 
 // Bytes fed and not yet played.
 uint32_t StreamBuffered(StreamHandle stream);
 bool StopStream(StreamHandle stream);
+// Holds the stream's play (and with it the count of buffered bytes) or lets
+// it go on; drops every byte not yet played. Beyond the operations of the
+// original sound system: the player's pause and jumps.
+bool PauseStream(StreamHandle stream, bool paused);
+bool ClearStream(StreamHandle stream);
+// Stops the timer callbacks until the next SetTimerCallbacks (the timer
+// thread is joined).
+bool StopTimerCallbacks();
 bool StopBackgroundPlay();
 // Stops the timer (joins its thread) and the output.
 bool SoundServiceClose();

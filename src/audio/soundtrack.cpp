@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +22,14 @@ void (*PumpStep)() = nullptr;
 namespace {
 
 StreamHandle SoundStream = 0;
+void (*showTick)() = nullptr;
+// The byte the soundtrack goes on from; meaningful while restartPending.
+uint64_t restartByte = 0;
+bool restartPending = false;
+bool held = false;
+// Where the soundtrack last started, and the bytes fed to the stream since.
+uint64_t startByte = 0;
+uint64_t fedBytes = 0;
 
 constexpr int32_t kPollRate = 100;
 constexpr int32_t kTimerRateMilliHertz = 100000;
@@ -31,6 +40,16 @@ constexpr uint32_t kDecodeBufferBytes = 32768;
     core::EndProgram(1);
 }
 
+}  // namespace
+
+namespace {
+// After a restart the timer goes again with the first block fed (unless the
+// player holds the show), so ticks and sound go on from the same moment.
+void ResumeTicks(bool& restarting) {
+    if (!restarting) return;
+    restarting = false;
+    if (!held && showTick) StartShowTimer(showTick);
+}
 }  // namespace
 
 void SoundStart() {
@@ -61,20 +80,46 @@ void SoundFatal() {
 }
 
 void StartShowTimer(void (*tick)()) {
+    showTick = tick;
     // Without its timer the show would never leave its first part.
     if (!SetTimerCallbacks(kTimerRateMilliHertz, false, tick)) SoundFatal();
 }
+
+void HoldSoundtrack(bool hold) {
+    if (hold == held) return;
+    held = hold;
+    PauseStream(SoundStream, hold);
+    if (hold) {
+        StopTimerCallbacks();
+    } else if (!restartPending && showTick) {
+        StartShowTimer(showTick);
+    }
+}
+
+void RestartSoundtrackAt(uint64_t byte) {
+    StopTimerCallbacks();
+    ClearStream(SoundStream);
+    restartByte = byte;
+    startByte = byte;
+    fedBytes = 0;
+    restartPending = true;
+}
+
+bool SoundtrackRestartPending() { return restartPending; }
+
+uint64_t SoundtrackPosition() { return startByte + fedBytes - StreamBuffered(SoundStream); }
 
 int32_t OpenOutput() { return 0; }
 
 int32_t PlayBlock(const void* data, uint32_t length) {
     FeedStream(SoundStream, data, length, false);
-    while (StreamBuffered(SoundStream) > kPlayThreshold) PumpStep();
+    fedBytes += length;
+    while (StreamBuffered(SoundStream) > kPlayThreshold && !restartPending) PumpStep();
     return 0;
 }
 
 int32_t DrainOutput() {
-    while (StreamBuffered(SoundStream) > kDrainThreshold) PumpStep();
+    while (StreamBuffered(SoundStream) > kDrainThreshold && !restartPending) PumpStep();
     return 0;
 }
 
@@ -83,43 +128,63 @@ void PlaySoundtrack(const char* name) {
     if (!decoder) FailWithStatusOne("mpg123_new");
     OpenOutput();
     DrainOutput();
-    int file = open(name, O_RDONLY);
-    if (file < 0) FailWithStatusOne(name);
-    if (!OpenMp3(decoder, file)) {
-        // Not a stream the decoder can read: nothing to play.
-        close(file);
-        DeleteMp3(decoder);
-        DrainOutput();
-        return;
-    }
     unsigned char* buffer = nullptr;
-    uint32_t filled = 0;
+    // One pass over the file, and one more for every restart asked for on the way.
     for (;;) {
-        if (!buffer) {
-            // The first frame: the decoder's buffer, once.
-            buffer = static_cast<unsigned char*>(std::malloc(kDecodeBufferBytes));
-            if (!buffer) FailWithStatusOne("malloc()");
+        uint64_t skip = restartPending ? restartByte : 0;
+        bool restarting = restartPending;
+        restartPending = false;
+        int file = open(name, O_RDONLY);
+        if (file < 0) FailWithStatusOne(name);
+        if (!OpenMp3(decoder, file)) {
+            // Not a stream the decoder can read: nothing to play.
+            close(file);
+            ResumeTicks(restarting);
+            DrainOutput();
+            if (restartPending) continue;
+            break;
         }
-        size_t done = 0;
-        Mp3Read result = ReadMp3(decoder, buffer + filled, kBlockBytes - filled, &done);
-        filled += uint32_t(done);
-        if (result == Mp3Read::kNewFormat) {
-            OpenOutput();
-            continue;
+        // Straight to the restart's byte where the decoder can go there.
+        if (skip > 0) skip -= std::min(skip, SkipMp3(decoder, skip));
+        uint32_t filled = 0;
+        for (;;) {
+            if (!buffer) {
+                // The first frame: the decoder's buffer, once.
+                buffer = static_cast<unsigned char*>(std::malloc(kDecodeBufferBytes));
+                if (!buffer) FailWithStatusOne("malloc()");
+            }
+            size_t done = 0;
+            Mp3Read result = ReadMp3(decoder, buffer + filled, kBlockBytes - filled, &done);
+            if (skip > 0) {
+                // Before the restart's byte: decoded and dropped.
+                size_t drop = size_t(std::min<uint64_t>(skip, done));
+                std::memmove(buffer + filled, buffer + filled + drop, done - drop);
+                done -= drop;
+                skip -= drop;
+            }
+            filled += uint32_t(done);
+            if (result == Mp3Read::kNewFormat) {
+                OpenOutput();
+                continue;
+            }
+            if (filled == kBlockBytes) {
+                ResumeTicks(restarting);
+                PlayBlock(buffer, filled);
+                filled = 0;
+            }
+            // The end of the file, or damage the decoder cannot get past.
+            if (result != Mp3Read::kMore || restartPending) break;
         }
-        if (filled == kBlockBytes) {
-            PlayBlock(buffer, filled);
-            filled = 0;
-        }
-        // The end of the file, or damage the decoder cannot get past.
-        if (result != Mp3Read::kMore) break;
+        CloseMp3(decoder);
+        close(file);
+        if (restartPending) continue;
+        ResumeTicks(restarting);  // also when the soundtrack ends before the byte
+        if (filled > 0) PlayBlock(buffer, filled);
+        DrainOutput();
+        if (!restartPending) break;
     }
-    CloseMp3(decoder);
-    close(file);
-    if (filled > 0) PlayBlock(buffer, filled);
     std::free(buffer);
     DeleteMp3(decoder);
-    DrainOutput();
 }
 
 }  // namespace audio

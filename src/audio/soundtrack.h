@@ -24,6 +24,22 @@ void StartShowTimer(void (*tick)());
 // down to 128 bytes. A missing file: its name and the reason on stderr, status 1.
 void PlaySoundtrack(const char* name);
 
+// The player's pause: the stream's play and the timer stand still (true) or
+// go on (false). Nothing is fed or dropped.
+void HoldSoundtrack(bool held);
+// The soundtrack goes on from this byte of its PCM (176400 bytes a second):
+// the stream is emptied and the timer stopped at once; the pump returns to
+// the decoder, which decodes from the file's start, drops what comes before
+// the byte, feeds the first block from there and starts the timer again, so
+// sound and ticks go on together. Called from the show's loop step.
+void RestartSoundtrackAt(uint64_t byte);
+// The byte of the soundtrack's PCM playing now: where it last started, plus
+// what was fed since, less what the stream still holds.
+uint64_t SoundtrackPosition();
+// A restart waits for the decoder: the pump and the show's own loop after
+// the soundtrack leave it to PlaySoundtrack.
+bool SoundtrackRestartPending();
+
 // The decoder's output hooks; each returns 0.
 int32_t OpenOutput();
 // Feeds the block, then runs frames while more than 20000 bytes are queued.

@@ -66,9 +66,13 @@ void CloseSdlStream() {
 void QueueSdlStream(const void* data, uint32_t bytes) { SDL_QueueAudio(device, data, bytes); }
 
 uint32_t SdlStreamQueued() { return SDL_GetQueuedAudioSize(device); }
+
+void PauseSdlStream(bool paused) { SDL_PauseAudioDevice(device, paused ? 1 : 0); }
+
+void ClearSdlStream() { SDL_ClearQueuedAudio(device); }
 }  // namespace
 
-const StreamBackend kSdlStream = {InitSdlAudio,   QuitSdlAudio,   OpenSdlStream,
-                                  CloseSdlStream, QueueSdlStream, SdlStreamQueued};
+const StreamBackend kSdlStream = {InitSdlAudio,   QuitSdlAudio,    OpenSdlStream,  CloseSdlStream,
+                                  QueueSdlStream, SdlStreamQueued, PauseSdlStream, ClearSdlStream};
 
 }  // namespace audio

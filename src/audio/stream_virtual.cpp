@@ -23,9 +23,15 @@ void FeedVirtual(const void* data, uint32_t bytes) {
 }
 
 uint32_t VirtualBuffered() { return BufferedPaced(virtualStream, VirtualPlayPosition()); }
+
+// The virtual clock stands still between frames: nothing to hold.
+void PauseVirtual(bool) {}
+
+void ClearVirtual() { virtualStream.queueEnd = VirtualPlayPosition(); }
 }  // namespace
 
-const StreamBackend kVirtualStream = {InitVirtual, Nothing, OpenVirtual, Nothing, FeedVirtual, VirtualBuffered};
+const StreamBackend kVirtualStream = {InitVirtual, Nothing,         OpenVirtual,  Nothing,
+                                      FeedVirtual, VirtualBuffered, PauseVirtual, ClearVirtual};
 
 void ResetVirtualStream(PcmHook pcmFed) {
     virtualStream = PacedStream{};

@@ -13,6 +13,14 @@ EM_JS(void, WebAudioFeed, (const void* data, uint32_t bytes),
       { Module.morvaPage.audioFeed(HEAP16.subarray(data >> 1, (data + bytes) >> 1)); });
 EM_JS(uint32_t, WebAudioQueued, (), { return Module.morvaPage.audioQueued(); });
 EM_JS(void, WebAudioClose, (), { Module.morvaPage.audioClose(); });
+// The page holds its sound output while the show is paused, and drops what is
+// scheduled when it jumps (see player in web/morva-page.js).
+EM_JS(void, WebAudioPause, (int paused), {
+    if (Module.morvaPage.audioPause) Module.morvaPage.audioPause(paused != 0);
+});
+EM_JS(void, WebAudioClear, (), {
+    if (Module.morvaPage.audioClear) Module.morvaPage.audioClear();
+});
 
 bool InitWebAudio(std::string& reason) {
     if (WebAudioOpen()) return true;
@@ -28,9 +36,13 @@ void FeedWebStream(const void* data, uint32_t bytes) { WebAudioFeed(data, bytes)
 
 uint32_t WebStreamQueued() { return WebAudioQueued(); }
 
+void PauseWebStream(bool paused) { WebAudioPause(paused ? 1 : 0); }
+
+void ClearWebStream() { WebAudioClear(); }
+
 }  // namespace
 
-const StreamBackend kWebAudioStream = {InitWebAudio,  Nothing,       OpenWebStream,
-                                       WebAudioClose, FeedWebStream, WebStreamQueued};
+const StreamBackend kWebAudioStream = {InitWebAudio,  Nothing,         OpenWebStream,  WebAudioClose,
+                                       FeedWebStream, WebStreamQueued, PauseWebStream, ClearWebStream};
 
 }  // namespace audio

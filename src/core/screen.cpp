@@ -18,6 +18,7 @@ void FillProjectionSlots() {
 // the engine has installed them).
 ScreenConfigRecord ScreenConfig;
 ScreenRecord Screen;
+bool DrawingSkipped = false;
 Pixel* BackBuffer = nullptr;
 
 void InstallProjections(const ProjectionPair& narrow, const ProjectionPair& wide) {

@@ -38,6 +38,13 @@ extern ScreenRecord Screen;
 // 2 x ScreenConfig size bytes: the off-screen frame, then the GlowPlane.
 extern Pixel* BackBuffer;
 
+// While true, the drawing operations (whole-frame effects and copies, blits,
+// spans, the warp, the 3D scene) leave every pixel as it is; the rest of a
+// frame happens as when it is drawn: levels, clocks, ripples, drift and the
+// random sequence move on. The show is brought to a later moment this way,
+// fast, and drawn from there.
+extern bool DrawingSkipped;
+
 // The two projection slots for one side of the width rule.
 struct ProjectionPair {
     ProjectionOperation projectVertices = nullptr;

@@ -76,6 +76,9 @@ void* AllocChecked(uint32_t n) {
 
 void PushCleanup(CleanupHandler handler) {
     if (!cleanupReady) EndProgram(0);
+    // The stack is one of SystemStart's own tables: a push past its end is
+    // that table's failure, not a write past the array.
+    if (cleanupTop + 1 >= kCleanupCapacity) FatalError(kErrorSystemMemory);
     cleanupStack[++cleanupTop] = handler;
 }
 

@@ -15,6 +15,7 @@ void SystemStart();
 // n bytes, uninitialised; ErrorCode 6 when no block is given (n = 0 included).
 void* AllocChecked(uint32_t n);
 
+// A push onto a full stack (kCleanupCapacity handlers) is fatal: ErrorCode 4.
 void PushCleanup(CleanupHandler handler);
 void RemoveCleanup(CleanupHandler handler);
 

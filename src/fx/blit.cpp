@@ -118,14 +118,17 @@ HWY_EXPORT(AddSamplePairsKernel);
 HWY_EXPORT(AddSampleKernel);
 
 void BlitAdd(int32_t x, int32_t y, const Image& image, Pixel* target) {
+    if (core::DrawingSkipped) return;
     HWY_DYNAMIC_DISPATCH(BlitAddKernel)(x, y, image, target, uint16_t(2 * LevelOf(BlitLevel)));
 }
 
 void BlitDarken(int32_t x, int32_t y, const Image& image, Pixel* target) {
+    if (core::DrawingSkipped) return;
     HWY_DYNAMIC_DISPATCH(BlitDarkenKernel)(x, y, image, target, uint16_t(2 * LevelOf(BlitLevel)));
 }
 
 void AddHalfStepSpan(int32_t phase) {
+    if (core::DrawingSkipped) return;
     const SpanSetupRecord& span = SpanSetup;
     const int64_t windowPixels = span.rowLimit - span.rowFirst;
     if (span.count <= 0 || span.rowFirst == nullptr || windowPixels <= 0) return;

@@ -94,22 +94,27 @@ HWY_EXPORT(InvertCopyKernel);
 HWY_EXPORT(AddGlowPlaneKernel);
 
 void ScaleBrightness(int32_t level, const Pixel* source, Pixel* destination) {
+    if (core::DrawingSkipped) return;
     HWY_DYNAMIC_DISPATCH(ScaleBrightnessKernel)(FactorOf(level), source, destination);
 }
 
 void FadeToWhite(int32_t level, const Pixel* source, Pixel* destination) {
+    if (core::DrawingSkipped) return;
     HWY_DYNAMIC_DISPATCH(FadeToWhiteKernel)(FactorOf(level), source, destination);
 }
 
 void LightenCrossFade(int32_t level, const Pixel* pictureA, const Pixel* pictureB, Pixel* destination) {
+    if (core::DrawingSkipped) return;
     HWY_DYNAMIC_DISPATCH(LightenCrossFadeKernel)(FactorOf(level), pictureA, pictureB, destination);
 }
 
 void InvertCopy(const Pixel* source, Pixel* destination) {
+    if (core::DrawingSkipped) return;
     HWY_DYNAMIC_DISPATCH(InvertCopyKernel)(source, destination);
 }
 
 void AddGlowPlane(int32_t level, const Pixel* source, Pixel* destination) {
+    if (core::DrawingSkipped) return;
     HWY_DYNAMIC_DISPATCH(AddGlowPlaneKernel)(level, source, destination);
 }
 

@@ -10,6 +10,7 @@
 namespace fx {
 
 void CopyFrame(const Pixel* source, Pixel* destination) {
+    if (core::DrawingSkipped) return;
     int32_t size = core::ScreenConfig.size;
     if (size < 64) return;
     auto from = reinterpret_cast<uintptr_t>(source);
@@ -26,6 +27,7 @@ void CopyFrame(const Pixel* source, Pixel* destination) {
 }
 
 void ClearFrame(Pixel* buffer) {
+    if (core::DrawingSkipped) return;
     // Whole 64-byte blocks of zero bytes.
     int32_t size = core::ScreenConfig.size;
     if (size >= 64) std::memset(buffer, 0, size_t(size / 64) * 64);

@@ -73,6 +73,7 @@ void StampHeight(int32_t x, int32_t y, const int32_t* stamp, int32_t* field) {
 }
 
 void DisplacementLookup(const int32_t* field, const Pixel* texture, Pixel* target) {
+    if (core::DrawingSkipped) return;
     HWY_DYNAMIC_DISPATCH(DisplacementLookupKernel)(field, texture, target);
 }
 

@@ -161,6 +161,40 @@ void LoadMorphSceneAssets() {
     engine3d::SetSceneTables(tables);
 }
 
+void ResetMorphScene() {
+    MorphScene = MorphSceneState{};
+    Camera.position = {};
+    Camera.step = 0;
+    Camera.segment = 0;
+    // The mesh was loaded from the file of keyframe 0.
+    const Mesh& first = MorphKeyframes[0];
+    uint32_t bytes = uint32_t(first.vertexCount) * sizeof(engine3d::Vec3);
+    engine3d::CopyBytes(first.vertices, MorphMesh.vertices, bytes);
+    engine3d::CopyBytes(first.normals, MorphMesh.normals, bytes);
+}
+
+namespace {
+
+// Steps 2 to 6 of a frame: the BackBuffer cleared, the camera oriented, and
+// the two passes of the scene drawn into it.
+void DrawSceneAt(int32_t t) {
+    fx::ClearFrame(core::BackBuffer);
+
+    const auto& trig = engine3d::TrigTables;
+    AngleUnit roll = trig.sine[(4 * t) & 0x3FFF] / 32;
+    Fixed16 sway = trig.sine[(5 * t) & 0x3FFF];
+    engine3d::Vec3 position = Camera.position;
+    engine3d::ViewOrientation view;
+    view.direction = {kLookAtX * kFixedOne - kLookSway * sway - position.x,
+                      kLookAtY * kFixedOne - kLookSway * sway - position.y, kLookAtZ * kFixedOne - position.z};
+    engine3d::OrientTowards(view);
+
+    DrawPass({&Sculpture}, view, position, roll);
+    DrawPass({&MorphMesh, &Crystals, &Tiles}, view, position, roll);
+}
+
+}  // namespace
+
 void MorphSceneFrame() {
     if (!MorphScene.started) {
         core::TickCount = 0;
@@ -175,19 +209,8 @@ void MorphSceneFrame() {
         engine3d::StepCameraPath(Camera);
         StepMorph();
     }
-    fx::ClearFrame(core::BackBuffer);
-
-    const auto& trig = engine3d::TrigTables;
-    AngleUnit roll = trig.sine[(4 * t) & 0x3FFF] / 32;
-    Fixed16 sway = trig.sine[(5 * t) & 0x3FFF];
-    engine3d::Vec3 position = Camera.position;
-    engine3d::ViewOrientation view;
-    view.direction = {kLookAtX * kFixedOne - kLookSway * sway - position.x,
-                      kLookAtY * kFixedOne - kLookSway * sway - position.y, kLookAtZ * kFixedOne - position.z};
-    engine3d::OrientTowards(view);
-
-    DrawPass({&Sculpture}, view, position, roll);
-    DrawPass({&MorphMesh, &Crystals, &Tiles}, view, position, roll);
+    // The scene leaves nothing behind but pixels: a frame not drawn skips it.
+    if (!core::DrawingSkipped) DrawSceneAt(t);
     Present(t);
 
     if (core::TickCount.load() > kMorphSceneLength) {

@@ -13,6 +13,9 @@ constexpr int32_t kStepsPerKeyframe = 50;
 
 void LoadMorphSceneAssets();
 void MorphSceneFrame();
+// Back to the state before the part's first call: the clock, the camera at
+// the path's start and the morphing mesh in its first shape.
+void ResetMorphScene();
 
 // Turns the keyframe pairs into per-step deltas.
 void BuildMorphDeltas();

@@ -263,6 +263,18 @@ void LoadOpeningAssets() {
     LoadFullScreenPicture("flat2.png", Flat2);
 }
 
+void ResetOpening() {
+    Opening = OpeningState{};
+    BuildWarpHeight(WarpHeight);
+    for (CreditGroup& group : CreditGroups) {
+        for (std::atomic<int32_t>* field :
+             {&group.targetX, &group.targetY, &group.driftX, &group.driftY, &group.offsetX, &group.offsetY}) {
+            field->store(0);
+        }
+    }
+    DriftEnabled = false;
+}
+
 void OpeningFrame() {
     if (!Opening.started) {
         core::TickCount = 0;

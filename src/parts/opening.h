@@ -9,6 +9,9 @@ namespace parts {
 
 void LoadOpeningAssets();
 void OpeningFrame();
+// Back to the state before the part's first call: clocks, levels, the flat
+// height field and the credit groups' drift.
+void ResetOpening();
 
 // Exposed for tests: the part's clocks and levels.
 struct OpeningState {

@@ -126,6 +126,8 @@ void LoadThanksAssets() {
     fx::ScaleBrightness(8192, ThanksBackground, ThanksBackground);
 }
 
+void ResetThanks() { Thanks = ThanksState{}; }
+
 void ThanksFrame() {
     if (!Thanks.started) {
         core::TickCount = 0;

@@ -8,6 +8,8 @@ namespace parts {
 
 void LoadThanksAssets();
 void ThanksFrame();
+// Back to the state before the part's first call.
+void ResetThanks();
 
 // Exposed for tests: the part's clocks, pose and jitter.
 struct ThanksState {

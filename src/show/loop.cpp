@@ -1,14 +1,18 @@
 // The main loop step, the 100 Hz tick, the part sequencer and the end of the show.
 #include "show/loop.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "core/archive.h"
 #include "core/errors.h"
 #include "core/system.h"
 #include "parts/parts.h"
+#include "show/player.h"
+#include "show/seek.h"
 #include "video/display.h"
 #include "video/keyboard.h"
 
@@ -34,7 +38,21 @@ void SetLoopHooks(const LoopHooks& hooks) { loopHooks = hooks; }
 void LoopStep() {
     if (loopHooks.stepStarting) loopHooks.stepStarting();
     video::PollKeys();
-    if (video::KeyWaiting() && video::ReadKey() == video::kEscape) EndShow();
+    if (video::KeyWaiting()) {
+        int key = video::ReadKey();
+        if (key == video::kEscape) EndShow();
+        PlayerKey(key);
+    }
+    if (ShowPaused()) {
+        // The picture stays, shown again for a window that was resized or
+        // uncovered; the keys are read about a hundred times a second.
+        video::PresentScreen();
+#ifndef __EMSCRIPTEN__
+        // The page waits for its next animation frame before each step instead.
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+#endif
+        return;
+    }
     int32_t part = core::PartIndex.load();
     if (loopHooks.frameEntered) loopHooks.frameEntered(part, core::TickCount.load());
     FrameFunctions[part]();
@@ -43,6 +61,7 @@ void LoopStep() {
 }
 
 void TimerTick() {
+    ShowTicks.fetch_add(1);
     core::TickCount.fetch_add(1);
     TickFunctions[core::PartIndex.load()]();
 }

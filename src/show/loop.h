@@ -12,10 +12,12 @@ using PartFunction = void (*)();
 extern const PartFunction FrameFunctions[core::kPartCount];
 extern const PartFunction TickFunctions[core::kPartCount];
 
-// One frame: one key read (Escape ends the show), then FrameFunction[PartIndex],
-// then the Screen goes to the display.
+// One frame: one key read (Escape ends the show; the player's keys pause and
+// jump, show/player.h), then FrameFunction[PartIndex], then the Screen goes to
+// the display. While paused only the key and the Screen.
 void LoopStep();
-// 100 times a second: TickCount + 1, then TickFunction[PartIndex].
+// 100 times a second: TickCount + 1 (and the show's moment, ShowTicks, with
+// it), then TickFunction[PartIndex].
 void TimerTick();
 
 // Part 0: hands over to part 1 once the first tick has come; draws nothing.

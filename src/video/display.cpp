@@ -66,7 +66,13 @@ void CloseVesaMode() {
 }
 
 void PresentScreen() {
+    // A frame run without drawing (core::DrawingSkipped) shows nothing new.
+    if (core::DrawingSkipped) return;
     if (shown && core::Screen.pixels) shown->present(core::Screen.pixels);
+}
+
+void SetCaption(const char* text) {
+    if (shown && shown->caption) shown->caption(text);
 }
 
 void PollKeys() {

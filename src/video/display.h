@@ -21,6 +21,8 @@ void CloseVesaMode();
 
 // Shows Screen.pixels on the display; LoopStep calls it after every FrameFunction.
 void PresentScreen();
+// The window's title (the player says there where a paused show stands).
+void SetCaption(const char* text);
 // Fills the key queue from the display's events (nothing while no mode is set).
 void PollKeys();
 

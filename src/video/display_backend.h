@@ -17,6 +17,8 @@ struct DisplayBackend {
     void (*present)(const Pixel* pixels);
     // Key presses, window close and quit requests into the key queue.
     void (*pumpEvents)();
+    // The window's title; nullptr where there is none to set.
+    void (*caption)(const char* text);
 };
 
 // An SDL2 window; MORVA_SCALE, MORVA_FULLSCREEN and MORVA_VSYNC shape it.

@@ -9,6 +9,6 @@ void Nothing() {}
 void PresentNothing(const Pixel*) {}
 }  // namespace
 
-const DisplayBackend kOffscreenDisplay = {OpenNothing, Nothing, PresentNothing, Nothing};
+const DisplayBackend kOffscreenDisplay = {OpenNothing, Nothing, PresentNothing, Nothing, nullptr};
 
 }  // namespace video

@@ -45,6 +45,7 @@ void PumpPageKeys() {
 
 }  // namespace
 
-const DisplayBackend kCanvasDisplay = {OpenCanvas, CloseCanvas, DrawOnCanvas, PumpPageKeys};
+// The page shows the player's state itself (its timeline bar).
+const DisplayBackend kCanvasDisplay = {OpenCanvas, CloseCanvas, DrawOnCanvas, PumpPageKeys, nullptr};
 
 }  // namespace video

@@ -91,12 +91,36 @@ void PresentWindow(const Pixel* pixels) {
     SDL_RenderPresent(renderer);
 }
 
+void CaptionWindow(const char* text) {
+    if (window) SDL_SetWindowTitle(window, text);
+}
+
+// Escape and the player's keys that are no text; 0 (ignored) for the rest.
+int KeyOf(SDL_Keycode key) {
+    switch (key) {
+        case SDLK_ESCAPE:
+            return kEscape;
+        case SDLK_LEFT:
+            return kKeyLeft;
+        case SDLK_RIGHT:
+            return kKeyRight;
+        case SDLK_PAGEUP:
+            return kKeyPageUp;
+        case SDLK_PAGEDOWN:
+            return kKeyPageDown;
+        case SDLK_HOME:
+            return kKeyHome;
+        default:
+            return 0;
+    }
+}
+
 void PumpWindowEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         switch (event.type) {
             case SDL_KEYDOWN:
-                if (event.key.keysym.sym == SDLK_ESCAPE) PushKey(kEscape);
+                if (int key = KeyOf(event.key.keysym.sym)) PushKey(key);
                 break;
             case SDL_TEXTINPUT:
                 // Printable keys arrive as text: each byte is one character.
@@ -116,7 +140,7 @@ void PumpWindowEvents() {
 
 }  // namespace
 
-const DisplayBackend kWindowDisplay = {OpenWindow, CloseWindow, PresentWindow, PumpWindowEvents};
+const DisplayBackend kWindowDisplay = {OpenWindow, CloseWindow, PresentWindow, PumpWindowEvents, CaptionWindow};
 
 void LeaveSignalsToShow() { SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1"); }
 

@@ -4,6 +4,13 @@
 namespace video {
 
 constexpr int kEscape = 27;
+// Keys that are no character, above the 0..255 of characters: the player's
+// jumps (show/player.h).
+constexpr int kKeyLeft = 0x100;
+constexpr int kKeyRight = 0x101;
+constexpr int kKeyPageUp = 0x102;
+constexpr int kKeyPageDown = 0x103;
+constexpr int kKeyHome = 0x104;
 
 bool KeyWaiting();
 // The oldest character; call only when KeyWaiting().

@@ -83,6 +83,21 @@ TEST(CleanupStack, UseBeforeSystemStartEndsTheProgramSilently) {
     }
 }
 
+// A full stack takes no more: the push past it is a fatal error with its
+// message, and the handlers already there still run, newest first.
+TEST(CleanupStack, PushPastTheCapacityIsFatal) {
+    auto result = RunInChild([] {
+        core::SystemStart();
+        PushCleanup(A);
+        for (int i = 1; i < core::kCleanupCapacity - 1; ++i) PushCleanup(B);
+        PushCleanup(C);
+        PushCleanup(B);
+        std::fputs("not ended", stdout);
+    });
+    EXPECT_EQ(result.out, "CBAMemory allocation error.\n");
+    EXPECT_EQ(result.status, 0);
+}
+
 TEST(CleanupStack, DepthFollowsPushAndRemove) {
     core::ResetCleanupStackForTest(true);
     PushCleanup(A);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -100,6 +101,76 @@ TEST(ShowWindow, ShowsTheShowAndEndsOnEscape) {
     }
     EXPECT_TRUE(seen) << "the window never showed the show's picture";
     RunProgram({"/usr/bin/xdotool", "key", "--window", window, "Escape"}, "/", environment);
+    auto result = testsupport::WaitProgram(show);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, e2e::ExitText());
+}
+
+// The window's title once it begins with `wanted` (or what it said last, after 20 s).
+std::string TitleOnceItBegins(const std::string& window, const std::string& wanted, const Environment& environment) {
+    std::string title;
+    auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < giveUp) {
+        title = RunProgram({"/usr/bin/xdotool", "getwindowname", window}, "/", environment).out;
+        if (!title.empty() && title.back() == '\n') title.pop_back();
+        if (title.rfind(wanted, 0) == 0) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return title;
+}
+
+// The player's keys in a real window: Space pauses (the title says where the
+// show stands), each jump key lands on its tick while paused, Space resumes,
+// Escape still ends the show with its exit text.
+TEST(ShowWindow, PlayerKeysPauseAndJump) {
+    for (const char* tool : {"/usr/bin/Xvfb", "/usr/bin/xdotool"}) {
+        if (!fs::exists(tool)) GTEST_SKIP() << tool << " missing";
+    }
+    VirtualDisplay display;
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    Environment environment{{"DISPLAY", display.name()}, {"SDL_AUDIODRIVER", "dummy"}};
+    TempFolder showOutputs;
+    auto show = testsupport::StartProgram({e2e::kMorva, "--start", "1:00"}, e2e::kDataDir, environment, showOutputs);
+    auto search = RunProgram({"/usr/bin/timeout", "30", "/usr/bin/xdotool", "search", "--sync", "--name", "^morva$"},
+                             "/", environment);
+    std::string window = search.out.substr(0, search.out.find('\n'));
+    if (window.empty()) {
+        kill(show.pid, SIGKILL);
+        testsupport::WaitProgram(show);
+        FAIL() << "no window: " << search.err;
+    }
+    auto press = [&](const char* key) {
+        RunProgram({"/usr/bin/xdotool", "key", "--window", window, key}, "/", environment);
+    };
+    // Paused a moment after 1:00, wherever that is; then every jump from there.
+    press("space");
+    std::string paused = TitleOnceItBegins(window, "morva - paused at ", environment);
+    int minutes = -1, seconds = -1, hundredths = -1;
+    ASSERT_EQ(std::sscanf(paused.c_str(), "morva - paused at %d:%d.%d", &minutes, &seconds, &hundredths), 3) << paused;
+    int at = (minutes * 60 + seconds) * 100 + hundredths;
+    EXPECT_GE(at, 6000);
+    auto title = [](int ticks) {
+        char text[64];
+        std::snprintf(text, sizeof text, "morva - paused at %d:%02d.%02d", ticks / 6000, ticks / 100 % 60, ticks % 100);
+        return std::string(text);
+    };
+    struct Jump {
+        const char* key;
+        int ticks;
+    } jumps[] = {
+        {"Right", at + 500}, {"Left", at}, {"Next", 7147}, {"Prior", 2}, {"3", 11964},
+        {"Prior", 7147},     {"1", 2},     {"Home", 0},    {"2", 7147},
+    };
+    for (const Jump& jump : jumps) {
+        press(jump.key);
+        EXPECT_EQ(TitleOnceItBegins(window, title(jump.ticks), environment), title(jump.ticks)) << jump.key;
+    }
+    // Resumed: the title is the plain name again, so the show is found by it.
+    press("space");
+    auto resumed = RunProgram({"/usr/bin/timeout", "20", "/usr/bin/xdotool", "search", "--sync", "--name", "^morva$"},
+                              "/", environment);
+    EXPECT_EQ(resumed.out.substr(0, resumed.out.find('\n')), window);
+    press("Escape");
     auto result = testsupport::WaitProgram(show);
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, e2e::ExitText());

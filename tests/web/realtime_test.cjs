@@ -1,7 +1,8 @@
 // The page in real time: the show's ticks follow the sound it plays (on the
 // silent clock where the browser has no sound output, as headless Firefox
-// here), and a hidden page stops both and goes on with both in step. Also
-// reports the sound's underruns over the run (a figure, not a pass mark).
+// here), and a hidden page stops both, stays paused when shown again, and goes
+// on with both in step when resumed. Also reports the sound's underruns over
+// the run (a figure, not a pass mark).
 'use strict';
 const h = require('./harness.cjs');
 
@@ -41,7 +42,12 @@ h.runTest(async ({ browser, server }) => {
     h.check(hiddenTo.tick - hiddenFrom.tick <= 2 && hiddenTo.audioTime - hiddenFrom.audioTime < 0.02,
         `hidden, the show went on: ${hiddenTo.tick - hiddenFrom.tick} ticks, ` +
         `${(hiddenTo.audioTime - hiddenFrom.audioTime).toFixed(3)} s of sound`);
+    // Shown again, the show stays paused until the viewer resumes it.
     await h.setPageHidden(page, false);
+    await h.sleep(1);
+    const stillPaused = await h.showState(page);
+    h.check(stillPaused.paused && stillPaused.tick === hiddenTo.tick, 'shown again, the show went on by itself');
+    await page.keyboard.press('Space');
     await h.sleep(3);
     const shown = await h.showState(page);
     const ticksAgain = (shown.tick - hiddenTo.tick) / 100;

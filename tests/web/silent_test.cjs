@@ -85,7 +85,8 @@ h.runTest(async ({ browser, server, folder, browserName }) => {
         h.check(ticks > 1 && ticks < last.at - first.at + 0.5, `${c.name}: ${ticks} s of ticks`);
         h.check(Math.abs(ticks - played - silence) < 0.5, `${c.name}: ticks and the silent stream drifted apart`);
 
-        // Hidden, the silent clock stands still; shown again, it goes on.
+        // Hidden, the silent clock stands still; shown again, the show stays
+        // paused until Space resumes it, and the clock goes on.
         await h.setPageHidden(page, true);
         await h.sleep(0.5);
         const hiddenFrom = await h.showState(page);
@@ -94,6 +95,11 @@ h.runTest(async ({ browser, server, folder, browserName }) => {
         h.check(hiddenTo.tick - hiddenFrom.tick <= 2 && hiddenTo.audioTime - hiddenFrom.audioTime < 0.02,
             `${c.name}: hidden, the show went on (${hiddenTo.tick - hiddenFrom.tick} ticks)`);
         await h.setPageHidden(page, false);
+        await h.sleep(0.5);
+        const stillPaused = await h.showState(page);
+        h.check(stillPaused.paused && stillPaused.tick - hiddenTo.tick <= 2,
+            `${c.name}: shown again, the show went on by itself`);
+        await page.keyboard.press('Space');
         await h.sleep(1.5);
         const shown = await h.showState(page);
         h.check(shown.tick - hiddenTo.tick > 50, `${c.name}: the show did not go on when shown again`);

@@ -20,12 +20,14 @@
 #include "core/errors.h"
 #include "core/screen.h"
 #include "core/standard_streams.h"
+#include "core/system.h"
 #include "core/timeline.h"
 #include "fx/simd_level.h"
 #include "render/progress.h"
 #include "render/video_export.h"
 #include "show/loop.h"
 #include "show/platform.h"
+#include "show/show_time.h"
 #include "show/startup.h"
 
 namespace {
@@ -45,21 +47,32 @@ struct Options {
     std::string videoFile;
     int32_t scale = 1;
     int64_t limit = -1;  // end the show before this frame; -1: run to its end
+    int32_t startTicks = 0;
+    int32_t endTicks = -1;  // -1: to the show's end
     bool quiet = false;
 };
 
-Options options;
-toolkit::OutputFile logFile;
-int64_t frameIndex = 0;  // the LoopStep running, from 0
-int32_t currentPart = 0;
-int endStatus = 0;
-bool outputsFinished = false;
-bool failed = false;
-bool madeFramesDir = false;  // the frames' folder is new: removed again when a failure leaves it empty
+// Everything the render keeps while the show runs.
+struct Run {
+    Options options;
+    // The frames that make the outputs: from firstFrame on (the frame of
+    // --start); before drawnFrame the frames run without drawing.
+    int64_t firstFrame = 0;
+    int64_t drawnFrame = 0;
+    toolkit::OutputFile logFile;
+    int64_t frameIndex = 0;  // the LoopStep running, from 0
+    int32_t currentPart = 0;
+    bool outputsFinished = false;
+    bool failed = false;
+    bool madeFramesDir = false;  // the frames' folder is new: removed again when a failure leaves it empty
+};
+Run run;
+const Options& options = run.options;
 
 constexpr const char* kUsage =
     "usage: morva-render [--data DIR] [--fps N] [--frames DIR] [--range FIRST:LAST[,FIRST:LAST...]]\n"
-    "                    [--log FILE] [--video FILE [--scale N]] [--limit FRAMES] [--quiet]\n"
+    "                    [--log FILE] [--video FILE [--scale N]] [--start TIME] [--end TIME]\n"
+    "                    [--limit FRAMES] [--quiet]\n"
     "       morva-render --help | --version\n";
 
 [[noreturn]] void Usage(const std::string& problem) {
@@ -77,15 +90,15 @@ constexpr const char* kUsage =
 // are removed, the old files at their names untouched.
 void DiscardOutputs() {
     render::AbortVideo();
-    logFile.Discard();
-    if (madeFramesDir) rmdir(options.framesDir.c_str());
+    run.logFile.Discard();
+    if (run.madeFramesDir) rmdir(options.framesDir.c_str());
 }
 
 // A failure of the renderer itself (not of the show): status 1.
 [[noreturn]] void Fail(const std::string& problem) {
-    failed = true;
+    run.failed = true;
     DiscardOutputs();
-    render::EndProgress(frameIndex, currentPart, false);
+    render::EndProgress(run.frameIndex, run.currentPart, false);
     std::fflush(stdout);
     std::fprintf(stderr, "morva-render: %s\n", problem.c_str());
     core::EndProgram(1);
@@ -118,9 +131,16 @@ bool ParseRanges(const std::string& text, std::vector<std::pair<int64_t, int64_t
     }
 }
 
+// Ticks as seconds with two decimals, the way --start and --end take them.
+std::string FormatTicks(int32_t ticks) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%d.%02d s", ticks / show::kTicksPerSecond, ticks % show::kTicksPerSecond);
+    return text;
+}
+
 Options ParseOptions(int argc, char** argv) {
-    const std::set<std::string> withValue = {"--data", "--fps",   "--frames", "--range",
-                                             "--log",  "--video", "--scale",  "--limit"};
+    const std::set<std::string> withValue = {"--data",  "--fps",   "--frames", "--range", "--log",
+                                             "--video", "--scale", "--limit",  "--start", "--end"};
     Options parsed;
     for (int i = 1; i < argc; ++i) {
         std::string name = argv[i];
@@ -151,16 +171,29 @@ Options ParseOptions(int argc, char** argv) {
         } else if (name == "--scale") {
             if (!ParseNumber(value, number) || number < 1 || number > 8) Usage("--scale: a whole number from 1 to 8");
             parsed.scale = int32_t(number);
+        } else if (name == "--start" || name == "--end") {
+            int32_t ticks = 0;
+            std::string problem;
+            if (!show::ParseShowTime(value, ticks, problem)) Usage(name + ": " + problem);
+            (name == "--start" ? parsed.startTicks : parsed.endTicks) = ticks;
         } else if (name == "--limit") {
             if (!ParseNumber(value, number) || number < 1) Usage("--limit: a whole number of frames from 1");
             parsed.limit = number;
         }
     }
     if (parsed.scale != 1 && parsed.videoFile.empty()) Usage("--scale applies to --video");
+    if (parsed.startTicks >= show::kShowLengthTicks) {
+        Usage("--start: the show lasts " + FormatTicks(show::kShowLengthTicks) + "; it cannot start at " +
+              FormatTicks(parsed.startTicks));
+    }
+    if (parsed.endTicks >= 0 && parsed.endTicks <= parsed.startTicks) {
+        Usage("--end: " + FormatTicks(parsed.endTicks) + " is not after the start, " + FormatTicks(parsed.startTicks));
+    }
     return parsed;
 }
 
 bool FrameWanted(int64_t frame) {
+    if (frame < run.firstFrame) return false;
     if (options.ranges.empty()) return true;
     for (const auto& [first, last] : options.ranges) {
         if (frame >= first && frame <= last) return true;
@@ -169,9 +202,9 @@ bool FrameWanted(int64_t frame) {
 }
 
 void WriteFrame() {
-    if (options.framesDir.empty() || !FrameWanted(frameIndex)) return;
+    if (options.framesDir.empty() || !FrameWanted(run.frameIndex)) return;
     char name[32];
-    std::snprintf(name, sizeof name, "/frame-%06lld.png", static_cast<long long>(frameIndex));
+    std::snprintf(name, sizeof name, "/frame-%06lld.png", static_cast<long long>(run.frameIndex));
     toolkit::RgbPicture picture = toolkit::PictureFromPixels(core::Screen.pixels, core::kShowWidth, core::kShowHeight);
     try {
         toolkit::WriteFile(options.framesDir + name, toolkit::EncodePng(picture));
@@ -180,63 +213,60 @@ void WriteFrame() {
     }
 }
 
-// The show is over after frameIndex frames: the outputs are completed.
+// The show is over after run.frameIndex frames: the outputs are completed.
 void FinishOutputs() {
-    if (outputsFinished) return;
-    outputsFinished = true;
-    render::EndProgress(frameIndex, currentPart, true);
+    if (run.outputsFinished) return;
+    run.outputsFinished = true;
+    render::EndProgress(run.frameIndex, run.currentPart, true);
     if (render::VideoInProgress()) {
         std::string problem;
-        if (!render::FinishVideo(frameIndex, problem)) Fail(problem);
+        if (!render::FinishVideo(run.frameIndex, problem)) Fail(problem);
         if (!options.quiet) {
+            int64_t frames = run.frameIndex - run.firstFrame;
             std::fprintf(stderr, "morva-render: wrote %s (%lld frames, %.2f s)\n", options.videoFile.c_str(),
-                         static_cast<long long>(frameIndex), double(frameIndex) / options.framesPerSecond);
+                         static_cast<long long>(frames), double(frames) / options.framesPerSecond);
         }
     }
-    if (logFile.IsOpen()) {
+    if (run.logFile.IsOpen()) {
         try {
-            logFile.Commit();
+            run.logFile.Commit();
         } catch (const std::exception& e) {
             Fail(std::string("cannot write the log ") + e.what());
         }
     }
 }
 
-// Every end through the process exit but a failure of the renderer: the
-// show's last frame (outputs already finished) or a fatal error of the show.
-// An unfinished video is removed, as the show did not reach its end; the log
-// of the frames that ran is kept. A write that failed, also of the exit text
-// on standard output (the show says so), makes the status 1.
-void AtRenderExit() {
-    if (failed) return;
-    render::EndProgress(frameIndex, currentPart, false);
-    int status = endStatus;
-    if (render::VideoInProgress()) {
-        render::AbortVideo();
-        std::fflush(stdout);
-        std::fprintf(stderr, "morva-render: the show ended before its last frame; no video was written\n");
-        if (status == 0) status = 1;
-    }
-    if (logFile.IsOpen()) {
-        try {
-            logFile.Commit();
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "morva-render: cannot write the log %s\n", e.what());
+// The one way out of the render: every end of the program passes here (the
+// end-program hook of the show's exit path). A failure of the renderer itself
+// has reported and cleaned up already. Otherwise the show ended, at its last
+// frame (the outputs are finished) or with an error of the show: an
+// unfinished video is removed, as the show did not reach its end, and the log
+// of the frames that ran is kept. Then the show's exit path runs, and a write
+// that failed, also of the exit text on standard output (the show says so),
+// makes the status 1.
+void EndRender(int status) {
+    core::SetEndProgramHook(nullptr);
+    if (!run.failed) {
+        render::EndProgress(run.frameIndex, run.currentPart, false);
+        if (render::VideoInProgress()) {
+            render::AbortVideo();
+            std::fflush(stdout);
+            std::fprintf(stderr, "morva-render: the show ended before its last frame; no video was written\n");
             if (status == 0) status = 1;
         }
+        if (run.logFile.IsOpen()) {
+            try {
+                run.logFile.Commit();
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "morva-render: cannot write the log %s\n", e.what());
+                if (status == 0) status = 1;
+            }
+        }
+        // Only when no frame was written.
+        if (run.madeFramesDir && !run.outputsFinished) rmdir(options.framesDir.c_str());
+        core::AtExit();
+        if (std::ferror(stdout) && status == 0) status = 1;
     }
-    if (madeFramesDir && !outputsFinished) rmdir(options.framesDir.c_str());  // only when no frame was written
-    if (std::ferror(stdout) && status == 0) status = 1;
-    if (status != endStatus) {
-        std::fflush(stderr);
-        std::_Exit(status);
-    }
-}
-
-// Sees the status of every end through the show's exit path, then lets it go on.
-void RememberStatus(int status) {
-    endStatus = status;
-    core::SetEndProgramHook(nullptr);
     core::EndProgram(status);
 }
 
@@ -257,7 +287,7 @@ std::string InterruptMessage() {
 void CheckOptionsThenMakeOutputs() {
     namespace fs = std::filesystem;
     // Output paths are taken from where the tool was started, before it moves into DIR.
-    for (std::string* path : {&options.framesDir, &options.logFile, &options.videoFile}) {
+    for (std::string* path : {&run.options.framesDir, &run.options.logFile, &run.options.videoFile}) {
         if (!path->empty()) *path = fs::absolute(*path).string();
     }
     std::string videoTarget, logTarget;
@@ -284,25 +314,28 @@ void CheckOptionsThenMakeOutputs() {
     toolkit::EndOnSignals(render::StopVideoWork, InterruptMessage());
     try {
         if (!options.logFile.empty()) {
-            logFile = toolkit::OutputFile(options.logFile);
-            logFile.Write("frame,part,tick\n");
+            run.logFile = toolkit::OutputFile(options.logFile);
+            run.logFile.Write("frame,part,tick\n");
         }
     } catch (const std::exception& e) {
         Fail(std::string("cannot write the log ") + e.what());
     }
     if (!options.videoFile.empty()) {
-        render::VideoSettings settings{options.videoFile, options.framesPerSecond, options.scale};
+        render::VideoSettings settings{options.videoFile, options.framesPerSecond, options.scale, run.firstFrame};
         std::string problem;
         if (!render::StartVideo(settings, problem)) Fail(problem);
     }
     if (!options.framesDir.empty()) {
-        madeFramesDir = fs::create_directories(options.framesDir, error);
+        run.madeFramesDir = fs::create_directories(options.framesDir, error);
         if (error) Fail("cannot write frames to " + options.framesDir + ": " + error.message());
     }
 }
 
 void StepStarting() {
-    if (frameIndex == options.limit) {
+    // Before --start the frames only move the show on; the last few are drawn
+    // so that the first frame written is the whole run's.
+    core::DrawingSkipped = run.frameIndex < run.drawnFrame;
+    if (run.frameIndex == options.limit) {
         // As if Escape had been pressed before this frame.
         FinishOutputs();
         show::EndShow();
@@ -311,12 +344,12 @@ void StepStarting() {
 }
 
 void FrameEntered(int32_t part, int32_t tick) {
-    currentPart = part;
-    if (logFile.IsOpen()) {
+    run.currentPart = part;
+    if (run.logFile.IsOpen() && run.frameIndex >= run.firstFrame) {
         char row[64];
-        int length = std::snprintf(row, sizeof row, "%lld,%d,%d\n", static_cast<long long>(frameIndex), part, tick);
+        int length = std::snprintf(row, sizeof row, "%lld,%d,%d\n", static_cast<long long>(run.frameIndex), part, tick);
         try {
-            logFile.Write(row, size_t(length));
+            run.logFile.Write(row, size_t(length));
         } catch (const std::exception& e) {
             Fail(std::string("cannot write the log ") + e.what());
         }
@@ -325,15 +358,15 @@ void FrameEntered(int32_t part, int32_t tick) {
 }
 
 void StepDone() {
-    if (core::Screen.pixels) {
+    if (core::Screen.pixels && run.frameIndex >= run.firstFrame) {
         WriteFrame();
         if (render::VideoInProgress()) {
             std::string problem;
             if (!render::AddVideoFrame(core::Screen.pixels, problem)) Fail(problem);
         }
     }
-    ++frameIndex;
-    render::ShowProgress(frameIndex, currentPart);
+    ++run.frameIndex;
+    render::ShowProgress(run.frameIndex, run.currentPart);
 }
 
 void ForwardPcm(const void* data, uint32_t bytes, uint64_t playPosition) {
@@ -347,11 +380,24 @@ void ForwardPcm(const void* data, uint32_t bytes, uint64_t playPosition) {
 
 int main(int argc, char** argv) {
     core::OpenMissingStandardStreams();
-    options = ParseOptions(argc, argv);
+    run.options = ParseOptions(argc, argv);
     std::string simdProblem;
     if (!fx::LimitSimdLevelsFromEnvironment(simdProblem)) Usage(simdProblem);
-    std::atexit(AtRenderExit);
-    core::SetEndProgramHook(RememberStatus);
+    run.firstFrame = parts::FirstFrameAt(options.startTicks, options.framesPerSecond);
+    run.drawnFrame = parts::FirstFrameToDraw(run.firstFrame, options.framesPerSecond);
+    if (options.limit >= 0 && options.limit <= run.firstFrame) {
+        Usage("--limit: frame " + std::to_string(options.limit) + " is not after the start, frame " +
+              std::to_string(run.firstFrame));
+    }
+    if (options.endTicks >= 0) {
+        int64_t endFrame = parts::FirstFrameAt(options.endTicks, options.framesPerSecond);
+        if (endFrame == run.firstFrame) {
+            Usage("--end: no frame begins between the start and the end at " + std::to_string(options.framesPerSecond) +
+                  " frames a second");
+        }
+        if (options.limit < 0 || endFrame < options.limit) run.options.limit = endFrame;
+    }
+    core::SetEndProgramHook(EndRender);
     CheckOptionsThenMakeOutputs();
 
     if (!options.quiet) {

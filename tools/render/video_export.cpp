@@ -241,7 +241,23 @@ bool AddVideoFrame(const Pixel* screen, std::string& problem) {
     return false;
 }
 
+namespace {
+// Where frame n begins in the show's sound, in bytes.
+uint64_t SoundPositionOfFrame(int64_t frame) {
+    return uint64_t(frame * kSampleRate / current.framesPerSecond) * kBytesPerSampleFrame;
+}
+}  // namespace
+
 bool AddVideoSound(const void* data, uint32_t bytes, uint64_t playPosition, std::string& problem) {
+    uint64_t videoStart = SoundPositionOfFrame(current.firstFrame);
+    if (playPosition + bytes <= videoStart) return true;
+    if (playPosition < videoStart) {
+        uint32_t before = uint32_t(videoStart - playPosition);
+        data = static_cast<const uint8_t*>(data) + before;
+        bytes -= before;
+        playPosition = videoStart;
+    }
+    playPosition -= videoStart;
     if (playPosition + bytes > UINT32_MAX - kWavHeaderBytes) {
         problem = "the sound track is too long for a WAV file";
         return false;
@@ -253,15 +269,15 @@ bool AddVideoSound(const void* data, uint32_t bytes, uint64_t playPosition, std:
     return true;
 }
 
-bool FinishVideo(int64_t frames, std::string& problem) {
+bool FinishVideo(int64_t endFrame, std::string& problem) {
     int status = Wait();
     if (status != 0) {
         problem = EncoderFailed(status);
         return false;
     }
     // The sound lasts exactly as long as the frames: frame n starts at sample
-    // floor(n x 44100 / fps), so the last frame ends where frame `frames` would start.
-    uint64_t soundBytes = uint64_t(frames * kSampleRate / current.framesPerSecond) * kBytesPerSampleFrame;
+    // floor(n x 44100 / fps), so the last frame ends where frame endFrame would start.
+    uint64_t soundBytes = SoundPositionOfFrame(endFrame) - SoundPositionOfFrame(current.firstFrame);
     if (soundBytes > UINT32_MAX - kWavHeaderBytes) {
         problem = "the sound track is too long for a WAV file";
         return false;

@@ -11,6 +11,9 @@ struct VideoSettings {
     std::string path;  // where the finished video goes
     int32_t framesPerSecond = 60;
     int32_t scale = 1;  // whole-number enlargement, nearest neighbour
+    // The show's frame the video starts with; its sound starts where that
+    // frame begins, sample floor(firstFrame x 44100 / framesPerSecond).
+    int64_t firstFrame = 0;
 };
 
 // Containers the export writes, by the output's file name extension (none: MP4).
@@ -29,12 +32,14 @@ bool AddVideoFrame(const Pixel* screen, std::string& problem);
 
 // A block of 44100 Hz S16LE stereo PCM that starts playing at byte position
 // playPosition of the show's sound (176400 bytes per second from the start);
-// the stretches no block covers are silence.
+// the stretches no block covers are silence, and what plays before the
+// video's first frame is left out.
 bool AddVideoSound(const void* data, uint32_t bytes, uint64_t playPosition, std::string& problem);
 
-// The show is over after `frames` frames: the sound is cut or padded to their
-// length, muxed with the pictures, and the video takes its final name.
-bool FinishVideo(int64_t frames, std::string& problem);
+// The video ends before the show's frame endFrame: the sound is cut or padded
+// to where that frame begins, muxed with the pictures, and the video takes
+// its final name.
+bool FinishVideo(int64_t endFrame, std::string& problem);
 
 // Stops the encoder and removes every temporary file; nothing is left at the
 // output path. Safe to call more than once.
