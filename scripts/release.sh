@@ -30,23 +30,22 @@ mkdir -p dist
 # The native build, configured again so the metadata carries the commit's date.
 native_build() {
     cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-    cmake --build build --target morva morva-render morva-archive morva-data
+    cmake --build build --target morva morva-render morva-archive morva-data >/dev/null
 }
 
 arm64_build() {
     if [[ -f build-arm64/build.ninja ]]; then
         cmake -S . -B build-arm64 >/dev/null
-        cmake --build build-arm64 -j2 --target morva morva-render morva-archive
+        cmake --build build-arm64 -j2 --target morva morva-render morva-archive >/dev/null
     else
-        bash scripts/build-arm64.sh
+        bash scripts/build-arm64.sh >/dev/null
     fi
 }
 
+# Built incrementally: a tree already built is only copied into build-web/ again.
 web_build() {
-    if [[ ! -f build-web/morva.wasm ]]; then
-        [[ -d web/node_modules ]] || (cd web && npm ci --no-audit --no-fund)
-        bash scripts/build-web.sh
-    fi
+    [[ -d web/node_modules ]] || (cd web && npm ci --no-audit --no-fund)
+    bash scripts/build-web.sh >/dev/null
 }
 
 # Every file and folder of a tree: root-owned modes without group or other
