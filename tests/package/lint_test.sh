@@ -8,7 +8,8 @@ need "$amd64_deb" "$arm64_deb" "$web_tarball"
 
 for deb in "$amd64_deb" "$arm64_deb"; do
     echo "lintian $(basename "$deb"):"
-    lintian --fail-on error --suppress-tags running-with-root-privileges "$deb" || fail "lintian reports errors on $deb"
+    lintian --fail-on error "$deb" >"$work/lintian" 2>&1 || fail "lintian reports errors on $deb"
+    grep -v "^running with root privileges" "$work/lintian" || true
 done
 
 root="$work/root"
