@@ -2,7 +2,7 @@
 # The release's packages and files pass Debian's checks: lintian on both
 # packages (no errors), the desktop entry through desktop-file-validate, the
 # AppStream metadata through appstreamcli, and the manual pages rendered by man
-# without a warning. The web tarball holds the page, its data and a README.
+# without a warning. The web tarball holds the web folder and a README.
 source "$(dirname "$0")/common.sh"
 need "$amd64_deb" "$arm64_deb" "$web_tarball"
 
@@ -30,8 +30,14 @@ for size in 16 24 32 48 64 128 256; do
         fail "icon $icon: $(file -b "$icon" 2>&1)"
 done
 
-listing=$(tar -tzf "$web_tarball")
+# The web tarball: the web folder that the browser tests check, file for
+# file, and a README. Environment: MORVA_WEB_DIR (build-web).
+tar -xzf "$web_tarball" -C "$work"
+web="$work/morva-web-$MORVA_VERSION"
 for name in index.html morva-page.js morva.js morva.wasm mpg123-decoder.min.js morva.dat morva.mp3 README; do
-    grep -qx "morva-web-$MORVA_VERSION/$name" <<<"$listing" || fail "the web tarball has no $name"
+    [[ -f $web/$name ]] || fail "the web tarball has no $name"
 done
+grep -q "http.server" "$web/README" || fail "the web tarball's README does not say how to serve it"
+rm -f "$web/README"
+diff -r "$MORVA_WEB_DIR" "$web" || fail "the web tarball differs from $MORVA_WEB_DIR"
 exit "$failed"
