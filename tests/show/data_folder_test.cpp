@@ -1,12 +1,11 @@
 // Where the programs find the show's data: the current folder first, a folder named outright, then beside the program.
-#include "show/data_folder.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 
 #include "common/output_file.h"
+#include "show/data_folder.h"
 #include "support/subprocess.h"
 
 namespace {

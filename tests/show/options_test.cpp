@@ -1,7 +1,7 @@
 // morva's command line: each option read into the record, mistakes found before anything opens, options over variables.
-#include "show/options.h"
-
 #include <gtest/gtest.h>
+
+#include "show/options.h"
 
 namespace {
 

@@ -22,6 +22,11 @@ float Coverage(int s, int t, int from, int to) {
     return std::max(0.0f, end - start) / scale;
 }
 
+// A colour as the picture's PNG holds it: each channel within 0..255.
+Rgb Shown(Rgb c) {
+    return {std::clamp(c.r, 0.0f, 255.0f), std::clamp(c.g, 0.0f, 255.0f), std::clamp(c.b, 0.0f, 255.0f)};
+}
+
 // The area average of the crop at size x size pixels: every source pixel
 // counts by the share of it each icon pixel covers.
 toolkit::RgbPicture Shrink(const Canvas& picture, int size) {
@@ -36,7 +41,7 @@ toolkit::RgbPicture Shrink(const Canvas& picture, int size) {
                 float wy = Coverage(sy, ty, kCropSize, size);
                 for (int sx = x0; sx < x1; ++sx) {
                     float w = wy * Coverage(sx, tx, kCropSize, size);
-                    sum = Add(sum, Scale(picture.At(kCropLeft + sx, kCropTop + sy), w));
+                    sum = Add(sum, Scale(Shown(picture.At(kCropLeft + sx, kCropTop + sy)), w));
                 }
             }
             uint8_t* out = &icon.rgb[(size_t(ty) * size + tx) * 3];
