@@ -29,7 +29,14 @@ version=$(/usr/games/morva --version)
     fail "the installed morva-render ended with status $?"
 cmp -s "$work/built.out" "$work/installed.out" || fail "the exit texts differ"
 same_frames "$work/built" "$work/installed"
-[[ -z $(ls -A "$work/empty") ]] || fail "the render left files in the folder it started from"
+# The show itself plays the installed data (no window or sound device here:
+# SDL's dummy drivers) until a SIGTERM ends it like Escape, with the exit text.
+status=0
+SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout -s TERM 10 /usr/games/morva >"$work/show.out" 2>"$work/show.err" ||
+    status=$?
+[[ $status == 124 ]] || fail "morva ended by itself with status $status: $(cat "$work/show.err")"
+cmp -s "$work/show.out" "$work/built.out" || fail "morva's exit text differs: $(head -c 200 "$work/show.out")"
+[[ -z $(ls -A "$work/empty") ]] || fail "the programs left files in the folder they started from"
 [[ $(man -w morva) == /usr/share/man/man6/morva.6.gz ]] || fail "man -w morva: $(man -w morva 2>&1)"
 [[ -f /usr/share/icons/hicolor/48x48/apps/morva.png ]] || fail "no icon installed"
 
