@@ -10,10 +10,11 @@
 # they are; missing ones are built first. The files are reproducible: the same
 # commit gives the same bytes from any folder at any time (file times are the
 # last commit's, SOURCE_DATE_EPOCH; archives in name order, owned by root;
-# programs stripped; no build path in them).
+# programs stripped, their build IDs hashed from what is shipped; no build
+# path in them).
 #
-# Needs: dpkg-dev (dpkg-shlibdeps), binutils-aarch64-linux-gnu for the ARM64
-# package, and what the builds need (scripts/setup.sh test installs all).
+# Needs: dpkg-dev (dpkg-shlibdeps), debugedit, binutils-aarch64-linux-gnu for
+# the ARM64 package, and what the builds need (scripts/setup.sh test installs all).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -61,6 +62,10 @@ package() {
     local root="$work/morva_$arch" scratch="$work/shlibs_$arch"
     DESTDIR="$root" cmake --install "$tree" --prefix /usr >/dev/null
     "$strip" --strip-unneeded --remove-section=.comment --remove-section=.note "$root"/usr/games/*
+    # The linker's build ID hashed the debugging data too, whose file names
+    # depend on how the compiler was called (ccache gives relative ones): it
+    # is computed again from what is shipped.
+    for program in "$root"/usr/games/*; do debugedit --build-id --build-id-seed="morva-$version" "$program" >/dev/null; done
     gzip -9n "$root"/usr/share/man/man6/*.6
     local doc="$root/usr/share/doc/morva"
     mkdir -p "$doc"

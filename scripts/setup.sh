@@ -26,7 +26,7 @@ PACKAGES=(cmake ninja-build g++ pkg-config libsdl2-dev libmpg123-dev libmp3lame-
 if [[ $mode == test ]]; then
     PACKAGES+=(xvfb xdotool)
     # The release's packages (scripts/release.sh) and their checks.
-    PACKAGES+=(dpkg-dev lintian desktop-file-utils appstream man-db file)
+    PACKAGES+=(dpkg-dev debugedit lintian desktop-file-utils appstream man-db file)
 fi
 # The web page: emscripten builds it, npm fetches its MP3 decoder and the
 # browser tests' driver, and the tests run it in Chromium. Node and npm may
