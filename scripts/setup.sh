@@ -25,6 +25,8 @@ PACKAGES=(cmake ninja-build g++ pkg-config libsdl2-dev libmpg123-dev libmp3lame-
 # (screenshots of it are taken with ffmpeg, above).
 if [[ $mode == test ]]; then
     PACKAGES+=(xvfb xdotool)
+    # The release's packages (scripts/release.sh) and their checks.
+    PACKAGES+=(dpkg-dev debugedit lintian desktop-file-utils appstream man-db file)
 fi
 # The web page: emscripten builds it, npm fetches its MP3 decoder and the
 # browser tests' driver, and the tests run it in Chromium and Firefox. Node and
@@ -79,6 +81,8 @@ fi
 
 if $arm64_cross; then
     bash scripts/build-arm64.sh
+    # The release files in dist/, packaged from the three trees just built.
+    bash scripts/release.sh
 fi
 
 if [[ $mode == test ]]; then

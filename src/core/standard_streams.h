@@ -3,6 +3,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 namespace core {
 
 // A program started with descriptor 0, 1 or 2 closed would hand that number
@@ -15,6 +19,18 @@ inline void OpenMissingStandardStreams() {
             _exit(127);  // nothing safe to write to
         }
     }
+}
+
+// Ends standard output: flushes and closes it. False, with the reason on
+// standard error after "PROGRAM: ", when something written to it was lost.
+inline bool CloseStandardOutput(const char* program) {
+    int error = 0;
+    if (std::fflush(stdout) != 0) error = errno;
+    if (std::ferror(stdout) && error == 0) error = EIO;
+    if (std::fclose(stdout) != 0 && error == 0) error = errno;
+    if (error == 0) return true;
+    std::fprintf(stderr, "%s: cannot write to standard output: %s\n", program, std::strerror(error));
+    return false;
 }
 
 }  // namespace core

@@ -1,42 +1,54 @@
 // morva: the show, in real time, in a window with sound.
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "core/errors.h"
 #include "core/standard_streams.h"
 #include "fx/simd_level.h"
+#include "show/data_folder.h"
+#include "show/options.h"
 #include "show/platform.h"
 #include "show/player.h"
-#include "show/show_time.h"
 #include "show/startup.h"
+#include "video/window_settings.h"
 
 namespace {
 
-[[noreturn]] void UsageError(const std::string& problem) {
-    core::ReportError(stderr, "morva: " + problem + "\n");
-    core::EndProgram(2);
+// What the user asked for instead of the show: printed on standard output, then the end.
+[[noreturn]] void PrintAndEnd(const std::string& text) {
+    std::fputs(text.c_str(), stdout);
+    core::EndProgram(core::CloseStandardOutput("morva") ? 0 : 1);
 }
 
-// --start TIME: the show begins at that moment. Other arguments are left alone.
-void ReadStartTime(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::string(argv[i]) != "--start") continue;
-        if (i + 1 >= argc) UsageError("--start needs a time (seconds or m:ss)");
-        int32_t ticks = 0;
-        std::string problem;
-        if (!show::ParseShowTime(argv[i + 1], ticks, problem)) UsageError("--start: " + problem);
-        if (ticks >= show::kShowLengthTicks) UsageError("--start: past the end of the show");
-        show::SetStartTick(ticks);
-        ++i;
-    }
+[[noreturn]] void UsageError(const std::string& problem) {
+    core::ReportError(stderr, "morva: " + problem + "\n" + show::kShowUsage);
+    core::EndProgram(2);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     core::OpenMissingStandardStreams();
-    ReadStartTime(argc, argv);
+    show::ShowOptions options = show::ParseShowOptions(std::vector<std::string>(argv + 1, argv + argc));
+    switch (options.action) {
+        case show::ShowOptions::Action::kHelp:
+            PrintAndEnd(show::kShowUsage);
+        case show::ShowOptions::Action::kVersion:
+            PrintAndEnd(std::string("morva ") + MORVA_VERSION + "\n");
+        case show::ShowOptions::Action::kUsageError:
+            UsageError(options.problem);
+        case show::ShowOptions::Action::kPlay:
+            break;
+    }
     std::string problem;
-    if (!fx::LimitSimdLevelsFromEnvironment(problem)) UsageError(problem);
+    if (!fx::LimitSimdLevelsFromEnvironment(problem)) {
+        core::ReportError(stderr, "morva: " + problem + "\n");
+        core::EndProgram(2);
+    }
+    if (!show::EnterDataFolder(options.dataDir, "morva", problem)) UsageError(problem);
+    if (options.startTick) show::SetStartTick(*options.startTick);
+    video::UseWindowSettings(show::WindowSettingsFor(options, video::WindowSettingsFromEnvironment()));
     show::UseRealTimePlatform();
     show::RunShow();
 }

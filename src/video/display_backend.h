@@ -21,7 +21,7 @@ struct DisplayBackend {
     void (*caption)(const char* text);
 };
 
-// An SDL2 window; MORVA_SCALE, MORVA_FULLSCREEN and MORVA_VSYNC shape it.
+// An SDL2 window, shaped by its WindowSettings (video/window_settings.h).
 extern const DisplayBackend kWindowDisplay;
 // No window, no events: the frame buffer alone.
 extern const DisplayBackend kOffscreenDisplay;

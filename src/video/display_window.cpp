@@ -3,10 +3,12 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "core/screen.h"
 #include "video/display_backend.h"
 #include "video/keyboard.h"
+#include "video/window_settings.h"
 
 namespace video {
 
@@ -14,6 +16,7 @@ namespace {
 SDL_Window* window = nullptr;
 SDL_Renderer* renderer = nullptr;
 SDL_Texture* texture = nullptr;
+std::optional<WindowSettings> chosenSettings;
 
 // A whole number from the environment, or the fallback when unset or not one.
 int EnvironmentNumber(const char* name, int fallback) {
@@ -55,14 +58,13 @@ bool OpenWindow(std::string& reason) {
         CloseWindow();
         return false;
     }
-    int scale = EnvironmentNumber("MORVA_SCALE", 1);
-    if (scale < 1 || scale > 16) scale = 1;
+    WindowSettings settings = chosenSettings ? *chosenSettings : WindowSettingsFromEnvironment();
     Uint32 windowFlags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (EnvironmentNumber("MORVA_FULLSCREEN", 0) == 1) windowFlags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window = SDL_CreateWindow("morva", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, core::kShowWidth * scale,
-                              core::kShowHeight * scale, windowFlags);
+    if (settings.fullscreen) windowFlags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window = SDL_CreateWindow("morva", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                              core::kShowWidth * settings.scale, core::kShowHeight * settings.scale, windowFlags);
     if (!window) return Fail(reason, "SDL_CreateWindow");
-    Uint32 rendererFlags = EnvironmentNumber("MORVA_VSYNC", 1) == 0 ? 0 : SDL_RENDERER_PRESENTVSYNC;
+    Uint32 rendererFlags = settings.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
     renderer = SDL_CreateRenderer(window, -1, rendererFlags);
     if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer) return Fail(reason, "SDL_CreateRenderer");
@@ -139,6 +141,17 @@ void PumpWindowEvents() {
 }
 
 }  // namespace
+
+WindowSettings WindowSettingsFromEnvironment() {
+    WindowSettings settings;
+    settings.fullscreen = EnvironmentNumber("MORVA_FULLSCREEN", 0) == 1;
+    settings.scale = EnvironmentNumber("MORVA_SCALE", 1);
+    if (settings.scale < 1 || settings.scale > kLargestWindowScale) settings.scale = 1;
+    settings.vsync = EnvironmentNumber("MORVA_VSYNC", 1) != 0;
+    return settings;
+}
+
+void UseWindowSettings(const WindowSettings& settings) { chosenSettings = settings; }
 
 const DisplayBackend kWindowDisplay = {OpenWindow, CloseWindow, PresentWindow, PumpWindowEvents, CaptionWindow};
 

@@ -75,15 +75,10 @@ bool ShowsPicture(const std::string& rgb) {
     return lit > rgb.size() / 3 * 9 / 10 && colours.size() >= 100;
 }
 
-TEST(ShowWindow, ShowsTheShowAndEndsOnEscape) {
-    for (const char* tool : {"/usr/bin/Xvfb", "/usr/bin/xdotool", "/usr/bin/ffmpeg"}) {
-        if (!fs::exists(tool)) GTEST_SKIP() << tool << " missing";
-    }
-    VirtualDisplay display;
-    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
-    Environment environment{{"DISPLAY", display.name()}, {"SDL_AUDIODRIVER", "dummy"}};
+// Starts the show from a folder, waits for its picture in the window, then ends it with Escape.
+void PlayUntilEscape(const std::string& startFolder, const Environment& environment) {
     TempFolder showOutputs;
-    auto show = testsupport::StartProgram({e2e::kMorva}, e2e::kDataDir, environment, showOutputs);
+    auto show = testsupport::StartProgram({e2e::kMorva}, startFolder, environment, showOutputs);
     auto search = RunProgram({"/usr/bin/timeout", "30", "/usr/bin/xdotool", "search", "--sync", "--name", "^morva$"},
                              "/", environment);
     std::string window = search.out.substr(0, search.out.find('\n'));
@@ -104,6 +99,23 @@ TEST(ShowWindow, ShowsTheShowAndEndsOnEscape) {
     auto result = testsupport::WaitProgram(show);
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, e2e::ExitText());
+}
+
+// Started in its data folder, and from a folder without data: the show then
+// plays the data beside the program, and leaves that folder as it was.
+TEST(ShowWindow, ShowsTheShowAndEndsOnEscape) {
+    for (const char* tool : {"/usr/bin/Xvfb", "/usr/bin/xdotool", "/usr/bin/ffmpeg"}) {
+        if (!fs::exists(tool)) GTEST_SKIP() << tool << " missing";
+    }
+    VirtualDisplay display;
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    Environment environment{{"DISPLAY", display.name()}, {"SDL_AUDIODRIVER", "dummy"}};
+    TempFolder elsewhere;
+    for (const std::string& folder : {e2e::kDataDir, elsewhere.path()}) {
+        SCOPED_TRACE("started in " + folder);
+        PlayUntilEscape(folder, environment);
+    }
+    EXPECT_TRUE(testsupport::FolderNames(elsewhere.path()).empty());
 }
 
 // The window's title once it begins with `wanted` (or what it said last, after 20 s).

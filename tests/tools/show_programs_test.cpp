@@ -148,20 +148,78 @@ TEST(MorvaRender, FramesInRangeAreWrittenAndRepeatByteForByte) {
 
 TEST(MorvaRender, EndsLikeTheShowOnAFatalError) {
     TempFolder folder;
-    auto result = RunProgram({kRender}, folder.path());
+    auto result = RunProgram({kRender, "--data", folder.path()}, "/");
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, "I/O error. (morva.dat)\n");
     CopyShowArchive(folder);
-    result = RunProgram({kRender}, folder.path());
+    result = RunProgram({kRender, "--data", folder.path()}, "/");
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "morva.mp3: No such file or directory\n");
 }
 
-TEST(Morva, EmptyFolderIsAnIoErrorOnTheArchive) {
+// With no data in the current folder nor beside the program (a copy of it
+// elsewhere), the show ends as it always did, and says where it looked.
+TEST(ShowPrograms, NoDataAnywhereIsAnIoErrorOnTheArchive) {
+    TempFolder place, folder;
+    for (const std::string& program : {kMorva, kRender}) {
+        std::string copy = place / fs::path(program).filename().string();
+        fs::copy_file(program, copy);
+        auto result = RunProgram({copy}, folder.path());
+        EXPECT_EQ(result.status, 0) << program;
+        EXPECT_EQ(result.out, "I/O error. (morva.dat)\n") << program;
+        std::string share = (fs::path(place.path()).parent_path() / "share/games/morva").string();
+        EXPECT_EQ(result.err, fs::path(program).filename().string() + ": no morva.dat in the current folder, " +
+                                  place.path() + "/data or " + share + "\n")
+            << program;
+    }
+}
+
+// From a folder without data, the programs play the data beside them (the build tree's).
+TEST(ShowPrograms, DataBesideTheProgramIsFoundFromAnyFolder) {
     TempFolder folder;
-    auto result = RunProgram({kMorva}, folder.path());
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.out, "I/O error. (morva.dat)\n");
+    auto render = [&](const std::string& log, const std::string& from) {
+        return RunProgram({kRender, "--quiet", "--fps", "10", "--limit", "30", "--log", folder / log}, from);
+    };
+    auto away = render("away.csv", folder.path());
+    EXPECT_EQ(away.status, 0) << away.err;
+    EXPECT_EQ(away.err, "");
+    auto there = render("there.csv", MORVA_DATA_DIR);
+    EXPECT_EQ(away.out, there.out);
+    EXPECT_EQ(testsupport::ReadText(folder / "away.csv"), testsupport::ReadText(folder / "there.csv"));
+    EXPECT_EQ(FolderNames(folder.path()), (std::vector<std::string>{"away.csv", "there.csv"}));
+}
+
+TEST(Morva, CommandLineMessages) {
+    TempFolder folder, empty;
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string out;  // the start of standard output
+        std::string err;  // the start of standard error
+    } cases[] = {
+        {{"--help"}, 0, "usage: morva [--data DIR]", ""},
+        {{"-h"}, 0, "usage: morva [--data DIR]", ""},
+        {{"--version"}, 0, "morva " MORVA_VERSION "\n", ""},
+        {{"--bogus"}, 2, "", "morva: unknown option --bogus\nusage: morva"},
+        {{"--scale", "0"}, 2, "", "morva: --scale: a whole number from 1 to 16\nusage: morva"},
+        {{"--data"}, 2, "", "morva: --data needs a value\nusage: morva"},
+        {{"--data", empty / "missing"}, 2, "", "morva: " + (empty / "missing") + ": No such file or directory\n"},
+        {{"--data", empty.path()}, 0, "I/O error. (morva.dat)\n", "morva: no morva.dat in " + empty.path() + "\n"},
+    };
+    for (Case& c : cases) {
+        c.args.insert(c.args.begin(), kMorva);
+        auto result = RunProgram(c.args, folder.path(), {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}});
+        EXPECT_EQ(result.status, c.status) << c.args[1] << ": " << result.err;
+        EXPECT_EQ(result.out.rfind(c.out, 0), 0u) << c.args[1] << ": " << result.out;
+        EXPECT_EQ(result.err.rfind(c.err, 0), 0u) << c.args[1] << ": " << result.err;
+        if (c.err.empty()) {
+            EXPECT_EQ(result.err, "") << c.args[1];
+        }
+        if (c.out.empty()) {
+            EXPECT_EQ(result.out, "") << c.args[1];
+        }
+    }
+    EXPECT_TRUE(FolderNames(folder.path()).empty());
 }
 
 // True once the process catches SIGTERM (its handler is installed).
@@ -357,7 +415,8 @@ TEST(MorvaRender, FailedFrameWriteLeavesNothingHalfDone) {
 TEST(ShowPrograms, LostExitTextIsReported) {
     TempFolder folder;
     for (auto [program, status] : {std::pair{kMorva, 0}, {kRender, 1}}) {
-        auto result = RunProgram(testsupport::ThroughShell(":", {program}, ">/dev/full"), folder.path());
+        auto result =
+            RunProgram(testsupport::ThroughShell(":", {program, "--data", folder.path()}, ">/dev/full"), folder.path());
         EXPECT_EQ(result.status, status) << program;
         EXPECT_NE(result.err.find("the exit text could not be written to standard output"), std::string::npos)
             << program << ": " << result.err;

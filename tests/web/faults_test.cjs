@@ -39,7 +39,10 @@ h.runTest(async ({ browser, folder }) => {
             fs.cpSync(folder, dir, { recursive: true });
             c.change(dir);
             const native = h.runRender(dir, ['--limit', '50']);
-            const expected = [native.stdout, native.stderr].filter((s) => s.trim() !== '').join('\n').trim();
+            // The native program's note of where it looked for its data has no
+            // counterpart on the page, which is given its folder.
+            const notes = native.stderr.split('\n').filter((line) => !line.startsWith('morva-render: no morva.dat in '));
+            const expected = [native.stdout, notes.join('\n')].filter((s) => s.trim() !== '').join('\n').trim();
             h.check(native.stdout.indexOf('m o r v a') < 0, `${c.name}: the native show did not fail`);
             const server = await h.serveFolder(dir);
             try {

@@ -231,14 +231,4 @@ void EndOnSignals(void (*cleanUp)(), const std::string& message) {
     signal(SIGPIPE, SIG_IGN);
 }
 
-bool CloseStandardOutput(const char* program) {
-    int error = 0;
-    if (std::fflush(stdout) != 0) error = errno;
-    if (std::ferror(stdout) && error == 0) error = EIO;
-    if (std::fclose(stdout) != 0 && error == 0) error = errno;
-    if (error == 0) return true;
-    std::fprintf(stderr, "%s: cannot write to standard output: %s\n", program, std::strerror(error));
-    return false;
-}
-
 }  // namespace toolkit

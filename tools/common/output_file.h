@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/standard_streams.h"
+
 namespace toolkit {
 
 // What a symbolic link at the target means. A name the user gave names the
@@ -78,8 +80,7 @@ void RemoveTemporaryOutputs();
 // error is a write error.
 void EndOnSignals(void (*cleanUp)(), const std::string& message);
 
-// Ends standard output: flushes and closes it. False, with the reason on
-// standard error after "PROGRAM: ", when something written to it was lost.
-bool CloseStandardOutput(const char* program);
+// Ends standard output (core/standard_streams.h).
+using core::CloseStandardOutput;
 
 }  // namespace toolkit

@@ -16,4 +16,7 @@ std::vector<toolkit::Member> MakeMeshes();
 // The soundtrack, MPEG audio at 44100 Hz stereo.
 std::vector<uint8_t> MakeSoundtrack();
 
+// The program's icon, size x size pixels, as PNG: the sun rising in the opening's valley.
+std::vector<uint8_t> MakeIcon(int size);
+
 }  // namespace datagen

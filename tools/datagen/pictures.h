@@ -9,6 +9,8 @@ namespace datagen {
 
 // "flat1.png", "flat2.png", "gleb1.png", "tlo1.png", "napis1.png", "mo01sth.png".
 std::vector<toolkit::Member> MakeOpeningPictures();
+// "flat2.png" as a canvas: the valley at sunrise, never darker than before dawn.
+Canvas SunriseValley();
 // The captions "code.png", "graphics.png", "music.png" and the credit layers
 // "xywad*", "xywap*", "xywat*".
 std::vector<toolkit::Member> MakeCreditPictures();

@@ -281,7 +281,7 @@ int ValleyLayerAt(int x, int y) {
     return -1;
 }
 
-std::vector<toolkit::Member> MakeOpeningPictures() {
+Canvas SunriseValley() {
     Canvas dawn = Valley(false);
     Canvas sunrise = Valley(true);
     // Lighten-only cross-fade: the second picture only shows where it is brighter,
@@ -289,9 +289,13 @@ std::vector<toolkit::Member> MakeOpeningPictures() {
     for (int y = 0; y < kH; ++y) {
         for (int x = 0; x < kW; ++x) sunrise.At(x, y) = Lighter(sunrise.At(x, y), dawn.At(x, y));
     }
+    return sunrise;
+}
+
+std::vector<toolkit::Member> MakeOpeningPictures() {
     std::vector<toolkit::Member> out;
-    out.push_back(dawn.ToPng("flat1.png"));
-    out.push_back(sunrise.ToPng("flat2.png"));
+    out.push_back(Valley(false).ToPng("flat1.png"));
+    out.push_back(SunriseValley().ToPng("flat2.png"));
     out.push_back(GlowMask().ToPng("gleb1.png"));
     out.push_back(LiquidStone().ToPng("tlo1.png"));
     out.push_back(Title().ToPng("napis1.png"));

@@ -25,6 +25,7 @@
 #include "fx/simd_level.h"
 #include "render/progress.h"
 #include "render/video_export.h"
+#include "show/data_folder.h"
 #include "show/loop.h"
 #include "show/platform.h"
 #include "show/show_time.h"
@@ -39,7 +40,7 @@ constexpr int64_t kShowFramesAt100 = 14876;
 constexpr int32_t kEndPart = core::kPartCount - 1;
 
 struct Options {
-    std::string dataDir = ".";
+    std::string dataDir;  // empty: found as morva finds it (show/data_folder.h)
     int32_t framesPerSecond = 60;
     std::string framesDir;
     std::vector<std::pair<int64_t, int64_t>> ranges;  // frames to write; empty: all
@@ -308,7 +309,8 @@ void CheckOptionsThenMakeOutputs() {
         !fs::is_directory(options.framesDir, error)) {
         Fail("cannot write frames to " + options.framesDir + ": not a folder");
     }
-    if (chdir(options.dataDir.c_str()) != 0) Usage(options.dataDir + ": " + std::strerror(errno));
+    std::string dataProblem;
+    if (!show::EnterDataFolder(options.dataDir, "morva-render", dataProblem)) Usage(dataProblem);
 
     if (options.framesDir.empty() && options.logFile.empty() && options.videoFile.empty()) return;
     toolkit::EndOnSignals(render::StopVideoWork, InterruptMessage());
