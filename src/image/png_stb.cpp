@@ -12,21 +12,21 @@
 #include <cstring>
 #include <vector>
 
+#include "core/byte_order.h"
 #include "image/png_decode.h"
 
 namespace image {
 
 namespace {
 
+using core::GetBigEndian32;
+
 constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 constexpr uint32_t kLargestChunk = 0x7FFFFFFF;  // PNG lengths are 31-bit
 constexpr uint32_t kLargestSide = 1000000;      // libpng's default user limit
 constexpr size_t kReadPiece = 65536;
 constexpr int kColourGrey = 0, kColourRgb = 2, kColourPalette = 3, kColourGreyAlpha = 4;
-
-uint32_t BigEndian32(const uint8_t* p) {
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-}
+constexpr uint32_t kFullPaletteBytes = 256 * 3;
 
 // CRC-32 of PNG chunks (polynomial 0xEDB88320), table built on first use.
 uint32_t Crc32(const uint8_t* data, size_t length) {
@@ -83,6 +83,18 @@ int ExpandedChannels(int colourType, bool transparency) {
     }
 }
 
+// A PLTE chunk as stb is to read it: libpng keeps 256 entries and those the
+// file leaves out are black, so a pixel that indexes past the file's palette
+// comes out black; stb would read such an entry from memory it never set.
+std::vector<uint8_t> FullPaletteChunk(const uint8_t* type, const uint8_t* data, uint32_t length) {
+    std::vector<uint8_t> chunk(8 + kFullPaletteBytes + 4, 0);
+    core::PutBigEndian32(&chunk[0], kFullPaletteBytes);
+    std::memcpy(&chunk[4], type, 4);
+    std::memcpy(&chunk[8], data, length);
+    core::PutBigEndian32(&chunk[8 + kFullPaletteBytes], Crc32(&chunk[4], 4 + kFullPaletteBytes));
+    return chunk;
+}
+
 // What libpng checks and stb does not: chunk CRCs and the zlib Adler-32.
 // The PNG is read up to its IEND into `png` (damaged ancillary chunks left
 // out, as libpng discards them) and the image data into `zlib`. The checks
@@ -98,7 +110,7 @@ DecodeStatus ReadCheckedPng(std::FILE* file, std::vector<uint8_t>& png, std::vec
     for (;;) {
         chunk.clear();
         if (!ReadExactly(file, 8, chunk)) return DecodeStatus::kNotDecoded;
-        uint32_t length = BigEndian32(chunk.data());
+        uint32_t length = GetBigEndian32(chunk.data());
         if (length > kLargestChunk) return DecodeStatus::kNotDecoded;
         if (!ReadExactly(file, size_t(length) + 4, chunk)) return DecodeStatus::kNotDecoded;
         const uint8_t* type = chunk.data() + 4;
@@ -113,7 +125,7 @@ DecodeStatus ReadCheckedPng(std::FILE* file, std::vector<uint8_t>& png, std::vec
             imageDataSeen = true;
         }
         bool critical = (type[0] & 0x20) == 0;
-        bool crcGood = Crc32(type, size_t(length) + 4) == BigEndian32(data + length);
+        bool crcGood = Crc32(type, size_t(length) + 4) == GetBigEndian32(data + length);
         if (!crcGood && critical) return DecodeStatus::kNotDecoded;
         if (!crcGood) continue;
 
@@ -121,8 +133,8 @@ DecodeStatus ReadCheckedPng(std::FILE* file, std::vector<uint8_t>& png, std::vec
         if (headerSeen == isHeader) return DecodeStatus::kNotDecoded;  // IHDR first, and once
         if (isHeader) {
             if (length != 13) return DecodeStatus::kNotDecoded;
-            width = BigEndian32(data);
-            height = BigEndian32(data + 4);
+            width = GetBigEndian32(data);
+            height = GetBigEndian32(data + 4);
             bitDepth = data[8];
             colourType = data[9];
             if (width == 0 || height == 0 || width > kLargestSide || height > kLargestSide) {
@@ -132,7 +144,14 @@ DecodeStatus ReadCheckedPng(std::FILE* file, std::vector<uint8_t>& png, std::vec
         }
         if (std::memcmp(type, "tRNS", 4) == 0) transparency = true;
         if (isImageData) zlib.insert(zlib.end(), data, data + length);
-        png.insert(png.end(), chunk.begin(), chunk.end());
+        bool fullablePalette = std::memcmp(type, "PLTE", 4) == 0 && colourType == kColourPalette &&
+                               length % 3 == 0 && length <= kFullPaletteBytes;
+        if (fullablePalette) {
+            std::vector<uint8_t> palette = FullPaletteChunk(type, data, length);
+            png.insert(png.end(), palette.begin(), palette.end());
+        } else {
+            png.insert(png.end(), chunk.begin(), chunk.end());
+        }
         if (std::memcmp(type, "IEND", 4) == 0) break;
     }
     if (!imageDataSeen || zlib.size() < 4) return DecodeStatus::kNotDecoded;
@@ -143,7 +162,7 @@ DecodeStatus ReadCheckedPng(std::FILE* file, std::vector<uint8_t>& png, std::vec
     if (!inflated) return DecodeStatus::kNotDecoded;
     uint32_t adler = Adler32(reinterpret_cast<const uint8_t*>(inflated), size_t(inflatedBytes));
     std::free(inflated);
-    if (adler != BigEndian32(zlib.data() + zlib.size() - 4)) return DecodeStatus::kNotDecoded;
+    if (adler != GetBigEndian32(zlib.data() + zlib.size() - 4)) return DecodeStatus::kNotDecoded;
     return DecodeStatus::kDecoded;
 }
 

@@ -15,6 +15,7 @@
 #include "core/timeline.h"
 #include "engine3d/engine.h"
 #include "parts/runtime.h"
+#include "parts/timeline.h"
 #include "show/loop.h"
 #include "show/platform.h"
 #include "support/subprocess.h"
@@ -81,13 +82,15 @@ TEST(PartSequence, HandsOverWithTheLeftoverTicks) {
         int32_t partAfter;
         int32_t tickAfter;
     } steps[] = {
-        {0, 0, 0},        // no tick yet: part 0 waits
-        {1, 1, 1},        // the first tick: on to part 1, TickCount kept
-        {1, 1, 0},        // part 1's first frame starts its timeline
-        {7143, 1, 7143},  // not above its length
-        {7148, 2, 5},     // above: hand over, the rest stays
-        {5, 2, 0},        // part 2 starts at 0 all the same
-        {4816, 3, 1},    {1, 3, 0}, {2913, 4, 3},
+        {0, 0, 0},                                               // no tick yet: part 0 waits
+        {1, 1, 1},                                               // the first tick: on to part 1, TickCount kept
+        {1, 1, 0},                                               // part 1's first frame starts its timeline
+        {parts::kOpeningLength, 1, parts::kOpeningLength},       // not above its length
+        {parts::kOpeningLength + 5, 2, 5},                       // above: hand over, the rest stays
+        {5, 2, 0},                                               // part 2 starts at 0 all the same
+        {parts::kMorphSceneLength + 1, 3, 1},                    // just above
+        {1, 3, 0},
+        {parts::kThanksLength + 3, 4, 3},
     };
     auto result = RunInChild([&] {
         ShowIn(folder.path());
