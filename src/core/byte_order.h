@@ -1,4 +1,4 @@
-// Multi-byte words in byte buffers: little-endian for the Archive, side files and WAV headers, big-endian for PNG chunks.
+// Multi-byte words in byte buffers: little-endian for the Archive and WAV headers, big-endian for PNG chunks.
 #pragma once
 #include <cstdint>
 

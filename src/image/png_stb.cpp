@@ -112,18 +112,18 @@ DecodeStatus ReadCheckedPng(std::FILE* file, std::vector<uint8_t>& png, std::vec
         if (!ReadExactly(file, 8, chunk)) return DecodeStatus::kNotDecoded;
         uint32_t length = GetBigEndian32(chunk.data());
         if (length > kLargestChunk) return DecodeStatus::kNotDecoded;
-        if (!ReadExactly(file, size_t(length) + 4, chunk)) return DecodeStatus::kNotDecoded;
-        const uint8_t* type = chunk.data() + 4;
-        const uint8_t* data = chunk.data() + 8;
-        bool isImageData = std::memcmp(type, "IDAT", 4) == 0;
+        bool isImageData = std::memcmp(chunk.data() + 4, "IDAT", 4) == 0;
         // libpng knows the depth and the size on meeting the image data,
-        // before it checks that chunk.
+        // before it reads that chunk.
         if (isImageData && !imageDataSeen) {
             if (bitDepth == 16) return DecodeStatus::kSixteenBit;
             uint64_t rowBytes = uint64_t(width) * ExpandedChannels(colourType, transparency);
             if (!PictureFitsAllocator(width, height, rowBytes)) return DecodeStatus::kTooLarge;
             imageDataSeen = true;
         }
+        if (!ReadExactly(file, size_t(length) + 4, chunk)) return DecodeStatus::kNotDecoded;
+        const uint8_t* type = chunk.data() + 4;
+        const uint8_t* data = chunk.data() + 8;
         bool critical = (type[0] & 0x20) == 0;
         bool crcGood = Crc32(type, size_t(length) + 4) == GetBigEndian32(data + length);
         if (!crcGood && critical) return DecodeStatus::kNotDecoded;
@@ -144,8 +144,8 @@ DecodeStatus ReadCheckedPng(std::FILE* file, std::vector<uint8_t>& png, std::vec
         }
         if (std::memcmp(type, "tRNS", 4) == 0) transparency = true;
         if (isImageData) zlib.insert(zlib.end(), data, data + length);
-        bool fullablePalette = std::memcmp(type, "PLTE", 4) == 0 && colourType == kColourPalette &&
-                               length % 3 == 0 && length <= kFullPaletteBytes;
+        bool fullablePalette = std::memcmp(type, "PLTE", 4) == 0 && colourType == kColourPalette && length % 3 == 0 &&
+                               length <= kFullPaletteBytes;
         if (fullablePalette) {
             std::vector<uint8_t> palette = FullPaletteChunk(type, data, length);
             png.insert(png.end(), palette.begin(), palette.end());

@@ -16,8 +16,8 @@ constexpr int32_t kThanksLength = 2910;
 // length + 2 frames; the end of the show comes on the frame after the last.
 constexpr int32_t FramesOfPart(int32_t length) { return length + 2; }
 constexpr int32_t kOpeningFirstFrame = 2;
-constexpr int32_t kShowFramesAt100 = kOpeningFirstFrame + FramesOfPart(kOpeningLength) +
-                                     FramesOfPart(kMorphSceneLength) + FramesOfPart(kThanksLength);
+constexpr int32_t kShowFramesAt100 =
+    kOpeningFirstFrame + FramesOfPart(kOpeningLength) + FramesOfPart(kMorphSceneLength) + FramesOfPart(kThanksLength);
 
 // The opening: the title fades in from here, then the three credit screens
 // start 1000 ticks apart.

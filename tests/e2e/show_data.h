@@ -1,4 +1,5 @@
-// What the end-to-end tests run in and compare against: show folders, archive members, PNG pictures and frames, the render log.
+// What the end-to-end tests run in and compare against: show folders, archive members, PNG pictures and frames, the
+// render log.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -193,6 +193,7 @@ TEST_P(PngTest, CopyToTexturesWrapsAround) {
 
 // ------------------------------------------------------------ fatal ends
 
+using testsupport::CutInsideChunk;
 using testsupport::HeaderOnly;
 using testsupport::SixteenBit;
 using testsupport::ValidRgbPng;
@@ -228,6 +229,7 @@ TEST_P(PngTest, FailuresEndTheProgramWithTheirCode) {
         {"deep.png", WritePng(SixteenBit()), true, 1, core::kErrorNone},
         // The depth is known before the image data is read.
         {"deep-bad-data.png", WithBadCrc(WritePng(SixteenBit()), "IDAT"), true, 1, core::kErrorNone},
+        {"deep-cut-data.png", CutInsideChunk(WritePng(SixteenBit()), "IDAT"), true, 1, core::kErrorNone},
         {"bad-data-crc.png", WithBadCrc(valid, "IDAT"), true, 0, core::kErrorIo},
         {"bad-adler.png", WithBadAdler(valid), true, 0, core::kErrorIo},
         // Decoded (status -1: the program goes on).

@@ -182,8 +182,8 @@ PngFixture MakeFixture(const Format& format, uint32_t width, uint32_t height) {
 Rgb ExpectedColour(const Format& format, uint32_t x, uint32_t y) {
     std::vector<Rgb> colours = ColoursOf(format.colours);
     size_t index = IndexAt(x, y, colours.size());
-    bool pastPalette = format.colorType == PNG_COLOR_TYPE_PALETTE && format.paletteEntries != 0 &&
-                       index >= format.paletteEntries;
+    bool pastPalette =
+        format.colorType == PNG_COLOR_TYPE_PALETTE && format.paletteEntries != 0 && index >= format.paletteEntries;
     return pastPalette ? Rgb{0, 0, 0} : colours[index];
 }
 
@@ -215,6 +215,11 @@ std::vector<uint8_t> HeaderOnly(uint32_t width, uint32_t height, int colorType) 
 std::vector<uint8_t> WithBadCrc(std::vector<uint8_t> png, const char* type) {
     size_t at = FindChunk(png, type);
     png[at + 8 + core::GetBigEndian32(&png[at])] ^= 0x40;
+    return png;
+}
+
+std::vector<uint8_t> CutInsideChunk(std::vector<uint8_t> png, const char* type) {
+    png.resize(FindChunk(png, type) + 8 + 2);
     return png;
 }
 

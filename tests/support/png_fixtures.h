@@ -75,6 +75,9 @@ std::vector<uint8_t> HeaderOnly(uint32_t width, uint32_t height, int colorType);
 // The chunk's CRC field, flipped.
 std::vector<uint8_t> WithBadCrc(std::vector<uint8_t> png, const char* type);
 
+// The file cut two bytes into the data of the first chunk of this type.
+std::vector<uint8_t> CutInsideChunk(std::vector<uint8_t> png, const char* type);
+
 // The zlib Adler-32 at the end of the image data changed, every chunk CRC
 // still right: only a decoder that checks the Adler-32 notices.
 std::vector<uint8_t> WithBadAdler(std::vector<uint8_t> png);

@@ -59,7 +59,8 @@ TEST(MorvaRender, FramesInRangeAreWrittenAndRepeatByteForByte) {
         std::string frames = folder / ("frames" + std::to_string(run));
         std::string log = folder / ("log" + std::to_string(run) + ".csv");
         auto result = RunProgram(
-            {e2e::kRender, "--fps", "10", "--data", folder.path(), "--frames", frames, "--range", "2:4", "--log", log}, "/");
+            {e2e::kRender, "--fps", "10", "--data", folder.path(), "--frames", frames, "--range", "2:4", "--log", log},
+            "/");
         ASSERT_EQ(result.status, 0) << result.err;
         EXPECT_EQ(result.out, e2e::kTestExitText);
         logs[run] = testsupport::ReadText(log);

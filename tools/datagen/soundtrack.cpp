@@ -32,7 +32,8 @@ constexpr int32_t kSilentTailTicks = 48;
 constexpr double kOpeningStart = parts::kOpeningFirstFrame / kTicksPerSecond;
 constexpr double kFlightStart = kOpeningStart + parts::FramesOfPart(parts::kOpeningLength) / kTicksPerSecond;
 constexpr double kThanksStart = kFlightStart + parts::FramesOfPart(parts::kMorphSceneLength) / kTicksPerSecond;
-constexpr double kTrackEnd = kThanksStart + (parts::FramesOfPart(parts::kThanksLength) + kSilentTailTicks) / kTicksPerSecond;
+constexpr double kTrackEnd =
+    kThanksStart + (parts::FramesOfPart(parts::kThanksLength) + kSilentTailTicks) / kTicksPerSecond;
 
 // The decoder plays every frame from the first, so it hears what the encoder put before the first
 // sample: LAME's delay of 576 samples and the 529 of the decoder's filter bank. The mastered track
