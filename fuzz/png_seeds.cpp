@@ -46,6 +46,7 @@ int main(int argc, char** argv) {
     seeds.emplace_back("bad-data-crc.png", WithBadCrc(valid, "IDAT"));
     seeds.emplace_back("bad-adler.png", WithBadAdler(valid));
     seeds.emplace_back("bad-text-crc.png", WithDamagedTextChunk(valid));
+    seeds.emplace_back("odd-chunk-type.png", WithChunkBeforeEnd(valid, "t\x01\x15S", {0, 1}));
     seeds.emplace_back("deep-bad-data.png", WithBadCrc(WritePng(SixteenBit()), "IDAT"));
     seeds.emplace_back("deep-cut-data.png", CutInsideChunk(WritePng(SixteenBit()), "IDAT"));
     seeds.emplace_back("wide.png", HeaderOnly(2000000, 1, PNG_COLOR_TYPE_RGB));

@@ -7,6 +7,7 @@
 #define STBI_NO_FAILURE_STRINGS
 #include <stb_image.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -83,6 +84,11 @@ int ExpandedChannels(int colourType, bool transparency) {
     }
 }
 
+// libpng refuses a chunk whose type is not four ASCII letters, ancillary or not.
+bool IsChunkType(const uint8_t* type) {
+    return std::all_of(type, type + 4, [](uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); });
+}
+
 // A PLTE chunk as stb is to read it: libpng keeps 256 entries and those the
 // file leaves out are black, so a pixel that indexes past the file's palette
 // comes out black; stb would read such an entry from memory it never set.
@@ -112,6 +118,7 @@ DecodeStatus ReadCheckedPng(std::FILE* file, std::vector<uint8_t>& png, std::vec
         if (!ReadExactly(file, 8, chunk)) return DecodeStatus::kNotDecoded;
         uint32_t length = GetBigEndian32(chunk.data());
         if (length > kLargestChunk) return DecodeStatus::kNotDecoded;
+        if (!IsChunkType(chunk.data() + 4)) return DecodeStatus::kNotDecoded;
         bool isImageData = std::memcmp(chunk.data() + 4, "IDAT", 4) == 0;
         // libpng knows the depth and the size on meeting the image data,
         // before it reads that chunk.

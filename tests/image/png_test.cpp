@@ -199,6 +199,7 @@ using testsupport::SixteenBit;
 using testsupport::ValidRgbPng;
 using testsupport::WithBadAdler;
 using testsupport::WithBadCrc;
+using testsupport::WithChunkBeforeEnd;
 using testsupport::WithDamagedTextChunk;
 
 TEST_P(PngTest, FailuresEndTheProgramWithTheirCode) {
@@ -232,6 +233,8 @@ TEST_P(PngTest, FailuresEndTheProgramWithTheirCode) {
         {"deep-cut-data.png", CutInsideChunk(WritePng(SixteenBit()), "IDAT"), true, 1, core::kErrorNone},
         {"bad-data-crc.png", WithBadCrc(valid, "IDAT"), true, 0, core::kErrorIo},
         {"bad-adler.png", WithBadAdler(valid), true, 0, core::kErrorIo},
+        // A chunk type that is not four letters, even an ancillary one.
+        {"odd-chunk-type.png", WithChunkBeforeEnd(valid, "t\x01\x15S", {0, 1}), true, 0, core::kErrorIo},
         // Decoded (status -1: the program goes on).
         {"bad-text-crc.png", WithDamagedTextChunk(valid), true, -1, core::kErrorNone},
     };

@@ -22,6 +22,7 @@ struct MorphSceneTest : ::testing::Test {
         }
     }
     void SetUp() override {
+        testing_show::StartShowRuntime();
         core::PartIndex = 2;
         if (!parts::MorphScene.started) {
             core::TickCount = 77;

@@ -26,6 +26,7 @@ struct OpeningTest : ::testing::Test {
         }
     }
     void SetUp() override {
+        testing_show::StartShowRuntime();
         core::PartIndex = 1;
         if (!parts::Opening.started) {
             core::TickCount = 1234;

@@ -15,16 +15,20 @@
 
 namespace testing_show {
 
-// Start-up up to the asset loaders, over build/data, with a plain memory
-// Screen. Loaders are passed in so a test loads only what it needs.
+// Start-up up to the asset loaders, over build/data, once per process; then
+// the Screen on a plain memory buffer of 640 x 480, at every call (tests of
+// other subsystems point it elsewhere, to a display they close, or resize
+// it). Loaders are left to the fixtures so a test loads only what it needs.
 inline void StartShowRuntime() {
     static bool started = false;
     static std::vector<Pixel> screen(640 * 480);
-    if (started) return;
-    started = true;
-    ASSERT_EQ(chdir(MORVA_DATA_DIR), 0);
-    parts::StartRuntime();
+    if (!started) {
+        started = true;
+        ASSERT_EQ(chdir(MORVA_DATA_DIR), 0);
+        parts::StartRuntime();
+    }
     core::Screen.pixels = screen.data();
+    core::SetScreenGeometry(640, 480);
 }
 
 // floor(t x level / 32768) for a byte t: the fade arithmetic, computed plainly.

@@ -20,7 +20,10 @@ struct ThanksTest : ::testing::Test {
         }
     }
     // Every test has the part as it starts: its state as the show begins, then its first call.
-    void SetUp() override { StartPart(); }
+    void SetUp() override {
+        testing_show::StartShowRuntime();
+        StartPart();
+    }
     static void StartPart() {
         parts::Thanks = parts::ThanksState{};
         core::PartIndex = 3;

@@ -231,11 +231,17 @@ std::vector<uint8_t> WithBadAdler(std::vector<uint8_t> png) {
     return png;
 }
 
-std::vector<uint8_t> WithDamagedTextChunk(const std::vector<uint8_t>& valid) {
+std::vector<uint8_t> WithChunkBeforeEnd(const std::vector<uint8_t>& valid, const char* type,
+                                        const std::vector<uint8_t>& data) {
     std::vector<uint8_t> png(valid.begin(), valid.end() - 12);
-    AppendChunk(png, "tEXt", {'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 'h', 'i'});
-    png[png.size() - 1] ^= 0x01;
+    AppendChunk(png, type, data);
     png.insert(png.end(), valid.end() - 12, valid.end());
+    return png;
+}
+
+std::vector<uint8_t> WithDamagedTextChunk(const std::vector<uint8_t>& valid) {
+    std::vector<uint8_t> png = WithChunkBeforeEnd(valid, "tEXt", {'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 'h', 'i'});
+    png[png.size() - 12 - 1] ^= 0x01;  // the text chunk's CRC
     return png;
 }
 

@@ -82,6 +82,10 @@ std::vector<uint8_t> CutInsideChunk(std::vector<uint8_t> png, const char* type);
 // still right: only a decoder that checks the Adler-32 notices.
 std::vector<uint8_t> WithBadAdler(std::vector<uint8_t> png);
 
+// A chunk of that type and data inserted before IEND.
+std::vector<uint8_t> WithChunkBeforeEnd(const std::vector<uint8_t>& valid, const char* type,
+                                        const std::vector<uint8_t>& data);
+
 // A text chunk with a wrong CRC before IEND: libpng warns and skips it.
 std::vector<uint8_t> WithDamagedTextChunk(const std::vector<uint8_t>& valid);
 
