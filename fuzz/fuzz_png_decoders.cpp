@@ -1,4 +1,6 @@
 // Fuzz target: a PNG file loaded once with libpng and once with stb_image; the two must end alike.
+#include <zlib.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -6,6 +8,7 @@
 #include <vector>
 
 #include "core/archive.h"
+#include "core/byte_order.h"
 #include "core/errors.h"
 #include "core/screen.h"
 #include "harness.h"
@@ -42,12 +45,31 @@ Outcome LoadWith(Decoder decoder, const char* path) {
     return outcome;
 }
 
+// Puts the right CRC in every whole chunk after the signature.
+void FixChunkCrcs(uint8_t* data, size_t size) {
+    for (size_t at = 8; at + 12 <= size;) {
+        uint32_t length = core::GetBigEndian32(data + at);
+        if (length > size - at - 12) break;
+        core::PutBigEndian32(data + at + 8 + length, uint32_t(crc32(0, data + at + 4, uInt(length) + 4)));
+        at += 12 + size_t(length);
+    }
+}
+
 void Describe(const char* decoder, const Outcome& o) {
     std::fprintf(stderr, "%s: status %d, message \"%s\", %d x %d\n", decoder, o.status, o.message.c_str(), o.width,
                  o.height);
 }
 
 }  // namespace
+
+// Mutations mostly break a chunk's CRC, and both decoders stop there; seven
+// mutants in eight get their CRCs put right, so the checks behind it are reached.
+extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t maxSize);
+extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize, unsigned int seed) {
+    size = LLVMFuzzerMutate(data, size, maxSize);
+    if (seed % 8 != 0) FixChunkCrcs(data, size);
+    return size;
+}
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzzharness::StartHarness();

@@ -53,12 +53,14 @@ status=0
 for t in "${targets[@]}"; do
     corpus="$out/corpus/$t"
     mkdir -p "$corpus"
+    dictionary=()
+    if [[ $t == fuzz_png* ]]; then dictionary=(-dict=fuzz/png.dict); fi
     echo "== $t for $seconds s"
     # Loader allocations go up to the 32-bit size limit (4 GiB) by design; inputs stay small.
     # -close_fd_mask=3: the show's messages would bury the fuzzer's (its reports still show).
     if ! ASAN_OPTIONS=abort_on_error=0:detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
         "$out/fuzz/$t" -max_total_time="$seconds" -timeout=20 -max_len=8192 -malloc_limit_mb=4097 \
-        -rss_limit_mb=6144 -close_fd_mask=3 -print_final_stats=1 -artifact_prefix="$out/findings/$t-" \
+        -rss_limit_mb=6144 -close_fd_mask=3 -print_final_stats=1 -artifact_prefix="$out/findings/$t-" "${dictionary[@]}" \
         "$corpus" "$out/seeds/$t" 2>"$out/$t.log"; then
         tail -n 60 "$out/$t.log" >&2
         echo "fuzz: $t found a fault; input in $out/findings/" >&2

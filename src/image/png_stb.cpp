@@ -26,7 +26,7 @@ constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 constexpr uint32_t kLargestChunk = 0x7FFFFFFF;  // PNG lengths are 31-bit
 constexpr uint32_t kLargestSide = 1000000;      // libpng's default user limit
 constexpr size_t kReadPiece = 65536;
-constexpr int kColourGrey = 0, kColourRgb = 2, kColourPalette = 3, kColourGreyAlpha = 4;
+constexpr int kColourGrey = 0, kColourRgb = 2, kColourPalette = 3, kColourGreyAlpha = 4, kColourRgbAlpha = 6;
 constexpr uint32_t kFullPaletteBytes = 256 * 3;
 
 // CRC-32 of PNG chunks (polynomial 0xEDB88320), table built on first use.
@@ -84,6 +84,53 @@ int ExpandedChannels(int colourType, bool transparency) {
     }
 }
 
+// The IHDR fields libpng accepts: a size of 1 to a million pixels each way,
+// a depth the colour type allows, and compression, filter and interlace
+// methods that exist.
+bool IsValidHeader(const uint8_t* data) {
+    uint32_t width = GetBigEndian32(data), height = GetBigEndian32(data + 4);
+    int bitDepth = data[8], colourType = data[9];
+    int compression = data[10], filter = data[11], interlace = data[12];
+    if (width == 0 || height == 0 || width > kLargestSide || height > kLargestSide) return false;
+    if (bitDepth != 1 && bitDepth != 2 && bitDepth != 4 && bitDepth != 8 && bitDepth != 16) return false;
+    switch (colourType) {
+        case kColourGrey:
+            break;
+        case kColourPalette:
+            if (bitDepth > 8) return false;
+            break;
+        case kColourRgb:
+        case kColourGreyAlpha:
+        case kColourRgbAlpha:
+            if (bitDepth < 8) return false;
+            break;
+        default:
+            return false;
+    }
+    return compression == 0 && filter == 0 && interlace <= 1;
+}
+
+// The bytes of the inflated image data: each row of each interlace pass
+// that has pixels, a filter byte and its samples packed at the bit depth.
+uint64_t ImageDataBytes(uint32_t width, uint32_t height, int bitDepth, int colourType, bool interlaced) {
+    int samples = colourType == kColourRgb         ? 3
+                  : colourType == kColourGreyAlpha ? 2
+                  : colourType == kColourRgbAlpha  ? 4
+                                                   : 1;
+    auto rowsBytes = [&](uint64_t w, uint64_t h) { return w == 0 ? 0 : h * (1 + (w * samples * bitDepth + 7) / 8); };
+    if (!interlaced) return rowsBytes(width, height);
+    // Adam7: the first column and row of each pass, and its steps.
+    constexpr uint32_t kX[7] = {0, 4, 0, 2, 0, 1, 0}, kDx[7] = {8, 8, 4, 4, 2, 2, 1};
+    constexpr uint32_t kY[7] = {0, 0, 4, 0, 2, 0, 1}, kDy[7] = {8, 8, 8, 4, 4, 2, 2};
+    uint64_t bytes = 0;
+    for (int pass = 0; pass < 7; ++pass) {
+        uint64_t w = width > kX[pass] ? (width - kX[pass] + kDx[pass] - 1) / kDx[pass] : 0;
+        uint64_t h = height > kY[pass] ? (height - kY[pass] + kDy[pass] - 1) / kDy[pass] : 0;
+        bytes += rowsBytes(w, h);
+    }
+    return bytes;
+}
+
 // libpng refuses a chunk whose type is not four ASCII letters, ancillary or not.
 bool IsChunkType(const uint8_t* type) {
     return std::all_of(type, type + 4, [](uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); });
@@ -111,6 +158,7 @@ DecodeStatus ReadCheckedPng(std::FILE* file, std::vector<uint8_t>& png, std::vec
     if (std::memcmp(png.data(), kSignature, sizeof kSignature) != 0) return DecodeStatus::kNotDecoded;
     uint32_t width = 0, height = 0;
     int bitDepth = 0, colourType = 0;
+    bool interlaced = false;
     bool headerSeen = false, imageDataSeen = false, transparency = false;
     std::vector<uint8_t> chunk;
     for (;;) {
@@ -144,9 +192,8 @@ DecodeStatus ReadCheckedPng(std::FILE* file, std::vector<uint8_t>& png, std::vec
             height = GetBigEndian32(data + 4);
             bitDepth = data[8];
             colourType = data[9];
-            if (width == 0 || height == 0 || width > kLargestSide || height > kLargestSide) {
-                return DecodeStatus::kNotDecoded;
-            }
+            interlaced = data[12] == 1;
+            if (!IsValidHeader(data)) return DecodeStatus::kNotDecoded;
             headerSeen = true;
         }
         if (std::memcmp(type, "tRNS", 4) == 0) transparency = true;
@@ -169,7 +216,10 @@ DecodeStatus ReadCheckedPng(std::FILE* file, std::vector<uint8_t>& png, std::vec
     if (!inflated) return DecodeStatus::kNotDecoded;
     uint32_t adler = Adler32(reinterpret_cast<const uint8_t*>(inflated), size_t(inflatedBytes));
     std::free(inflated);
-    if (adler != GetBigEndian32(zlib.data() + zlib.size() - 4)) return DecodeStatus::kNotDecoded;
+    // libpng meets the Adler-32 while it reads the last row only when the
+    // stream ends there; after more data than the rows need, it only warns.
+    bool moreThanTheRows = uint64_t(inflatedBytes) > ImageDataBytes(width, height, bitDepth, colourType, interlaced);
+    if (adler != GetBigEndian32(zlib.data() + zlib.size() - 4) && !moreThanTheRows) return DecodeStatus::kNotDecoded;
     return DecodeStatus::kDecoded;
 }
 

@@ -201,6 +201,7 @@ using testsupport::WithBadAdler;
 using testsupport::WithBadCrc;
 using testsupport::WithChunkBeforeEnd;
 using testsupport::WithDamagedTextChunk;
+using testsupport::WithHeaderByte;
 
 TEST_P(PngTest, FailuresEndTheProgramWithTheirCode) {
     std::vector<uint8_t> valid = ValidRgbPng();
@@ -233,10 +234,22 @@ TEST_P(PngTest, FailuresEndTheProgramWithTheirCode) {
         {"deep-cut-data.png", CutInsideChunk(WritePng(SixteenBit()), "IDAT"), true, 1, core::kErrorNone},
         {"bad-data-crc.png", WithBadCrc(valid, "IDAT"), true, 0, core::kErrorIo},
         {"bad-adler.png", WithBadAdler(valid), true, 0, core::kErrorIo},
+        // Header fields libpng refuses: unknown methods, depths a colour type
+        // cannot have (a 16-bit palette is not a 16-bit picture), unknown types.
+        {"compression-method.png", WithHeaderByte(valid, 10, 1), true, 0, core::kErrorIo},
+        {"filter-method.png", WithHeaderByte(valid, 11, 1), true, 0, core::kErrorIo},
+        {"interlace-method.png", WithHeaderByte(valid, 12, 2), true, 0, core::kErrorIo},
+        {"depth-3.png", WithHeaderByte(valid, 8, 3), true, 0, core::kErrorIo},
+        {"rgb-depth-4.png", WithHeaderByte(valid, 8, 4), true, 0, core::kErrorIo},
+        {"palette-depth-16.png", WithHeaderByte(WithHeaderByte(valid, 9, 3), 8, 16), true, 0, core::kErrorIo},
+        {"colour-type-5.png", WithHeaderByte(valid, 9, 5), true, 0, core::kErrorIo},
         // A chunk type that is not four letters, even an ancillary one.
         {"odd-chunk-type.png", WithChunkBeforeEnd(valid, "t\x01\x15S", {0, 1}), true, 0, core::kErrorIo},
         // Decoded (status -1: the program goes on).
         {"bad-text-crc.png", WithDamagedTextChunk(valid), true, -1, core::kErrorNone},
+        // One row fewer than the image data holds: libpng has its rows before
+        // it meets the Adler-32, and only warns.
+        {"extra-row-bad-adler.png", WithBadAdler(WithHeaderByte(valid, 7, 29)), true, -1, core::kErrorNone},
     };
     for (const auto& c : cases) {
         std::string path = c.create ? Save(c.name, c.bytes) : directory_ + "/" + c.name;

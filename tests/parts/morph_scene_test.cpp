@@ -13,16 +13,8 @@ namespace {
 using engine3d::Vec3;
 
 struct MorphSceneTest : ::testing::Test {
-    static void SetUpTestSuite() {
-        testing_show::StartShowRuntime();
-        static bool loaded = false;
-        if (!loaded) {
-            parts::LoadMorphSceneAssets();
-            loaded = true;
-        }
-    }
     void SetUp() override {
-        testing_show::StartShowRuntime();
+        testing_show::StartShowRuntime(parts::LoadMorphSceneAssets);
         core::PartIndex = 2;
         if (!parts::MorphScene.started) {
             core::TickCount = 77;

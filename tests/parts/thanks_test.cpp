@@ -11,17 +11,9 @@
 namespace {
 
 struct ThanksTest : ::testing::Test {
-    static void SetUpTestSuite() {
-        testing_show::StartShowRuntime();
-        static bool loaded = false;
-        if (!loaded) {
-            parts::LoadThanksAssets();
-            loaded = true;
-        }
-    }
     // Every test has the part as it starts: its state as the show begins, then its first call.
     void SetUp() override {
-        testing_show::StartShowRuntime();
+        testing_show::StartShowRuntime(parts::LoadThanksAssets);
         StartPart();
     }
     static void StartPart() {

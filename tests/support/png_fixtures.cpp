@@ -6,17 +6,12 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "common/png_write.h"
 #include "core/byte_order.h"
 
 namespace testsupport {
 
 namespace {
-
-void AppendBytes(png_structp png, png_bytep data, png_size_t length) {
-    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
-    out->insert(out->end(), data, data + length);
-}
-void NoFlush(png_structp) {}
 
 // The setjmp frame holds no object with a destructor; everything is in the arguments.
 bool WriteWithLibpng(const PngFixture* f, std::vector<uint8_t>* out, png_bytepp rowTable) {
@@ -26,7 +21,7 @@ bool WriteWithLibpng(const PngFixture* f, std::vector<uint8_t>* out, png_bytepp 
         png_destroy_write_struct(&png, &info);
         return false;
     }
-    png_set_write_fn(png, out, AppendBytes, NoFlush);
+    toolkit::WritePngToMemory(png, out);
     png_set_check_for_invalid_index(png, 0);  // short palettes are written as they are
     png_set_IHDR(png, info, f->width, f->height, f->bitDepth, f->colorType,
                  f->interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
@@ -55,6 +50,12 @@ size_t FindChunk(const std::vector<uint8_t>& png, const char* type) {
         at += 12 + size_t(core::GetBigEndian32(&png[at]));
     }
     throw std::runtime_error(std::string("no chunk ") + type);
+}
+
+// Puts the right CRC in the chunk at `at`.
+void PutRightCrc(std::vector<uint8_t>& png, size_t at) {
+    uint32_t length = core::GetBigEndian32(&png[at]);
+    core::PutBigEndian32(&png[at + 8 + length], uint32_t(crc32(0, &png[at + 4], uInt(length + 4))));
 }
 
 }  // namespace
@@ -223,11 +224,18 @@ std::vector<uint8_t> CutInsideChunk(std::vector<uint8_t> png, const char* type) 
     return png;
 }
 
+std::vector<uint8_t> WithHeaderByte(std::vector<uint8_t> png, size_t field, uint8_t value) {
+    size_t at = FindChunk(png, "IHDR");
+    png[at + 8 + field] = value;
+    PutRightCrc(png, at);
+    return png;
+}
+
 std::vector<uint8_t> WithBadAdler(std::vector<uint8_t> png) {
     size_t at = FindChunk(png, "IDAT");
     uint32_t length = core::GetBigEndian32(&png[at]);
     png[at + 8 + length - 1] ^= 0x01;
-    core::PutBigEndian32(&png[at + 8 + length], uint32_t(crc32(0, &png[at + 4], uInt(length + 4))));
+    PutRightCrc(png, at);
     return png;
 }
 

@@ -78,6 +78,9 @@ std::vector<uint8_t> WithBadCrc(std::vector<uint8_t> png, const char* type);
 // The file cut two bytes into the data of the first chunk of this type.
 std::vector<uint8_t> CutInsideChunk(std::vector<uint8_t> png, const char* type);
 
+// The IHDR data byte at `field` (0 to 12) set to value, the chunk's CRC right.
+std::vector<uint8_t> WithHeaderByte(std::vector<uint8_t> png, size_t field, uint8_t value);
+
 // The zlib Adler-32 at the end of the image data changed, every chunk CRC
 // still right: only a decoder that checks the Adler-32 notices.
 std::vector<uint8_t> WithBadAdler(std::vector<uint8_t> png);
