@@ -48,6 +48,7 @@ int main(int argc, char** argv) {
     seeds.emplace_back("extra-row-bad-adler.png", WithBadAdler(WithHeaderByte(valid, 7, 29)));
     seeds.emplace_back("bad-text-crc.png", WithDamagedTextChunk(valid));
     seeds.emplace_back("filter-method.png", WithHeaderByte(valid, 11, 1));
+    seeds.emplace_back("unknown-critical.png", WithChunkBeforeEnd(valid, "CgBI", {0, 0, 0, 0}));
     seeds.emplace_back("odd-chunk-type.png", WithChunkBeforeEnd(valid, "t\x01\x15S", {0, 1}));
     seeds.emplace_back("deep-bad-data.png", WithBadCrc(WritePng(SixteenBit()), "IDAT"));
     seeds.emplace_back("deep-cut-data.png", CutInsideChunk(WritePng(SixteenBit()), "IDAT"));

@@ -159,7 +159,8 @@ DecodeStatus ReadCheckedPng(std::FILE* file, std::vector<uint8_t>& png, std::vec
     uint32_t width = 0, height = 0;
     int bitDepth = 0, colourType = 0;
     bool interlaced = false;
-    bool headerSeen = false, imageDataSeen = false, transparency = false;
+    bool headerSeen = false, imageDataSeen = false, paletteSeen = false, transparency = false;
+    uint32_t paletteEntries = 0;
     std::vector<uint8_t> chunk;
     for (;;) {
         chunk.clear();
@@ -171,6 +172,7 @@ DecodeStatus ReadCheckedPng(std::FILE* file, std::vector<uint8_t>& png, std::vec
         // libpng knows the depth and the size on meeting the image data,
         // before it reads that chunk.
         if (isImageData && !imageDataSeen) {
+            if (colourType == kColourPalette && !paletteSeen) return DecodeStatus::kNotDecoded;
             if (bitDepth == 16) return DecodeStatus::kSixteenBit;
             uint64_t rowBytes = uint64_t(width) * ExpandedChannels(colourType, transparency);
             if (!PictureFitsAllocator(width, height, rowBytes)) return DecodeStatus::kTooLarge;
@@ -196,17 +198,46 @@ DecodeStatus ReadCheckedPng(std::FILE* file, std::vector<uint8_t>& png, std::vec
             if (!IsValidHeader(data)) return DecodeStatus::kNotDecoded;
             headerSeen = true;
         }
-        if (std::memcmp(type, "tRNS", 4) == 0) transparency = true;
-        if (isImageData) zlib.insert(zlib.end(), data, data + length);
-        bool fullablePalette = std::memcmp(type, "PLTE", 4) == 0 && colourType == kColourPalette && length % 3 == 0 &&
-                               length <= kFullPaletteBytes;
-        if (fullablePalette) {
-            std::vector<uint8_t> palette = FullPaletteChunk(type, data, length);
-            png.insert(png.end(), palette.begin(), palette.end());
-        } else {
-            png.insert(png.end(), chunk.begin(), chunk.end());
+        bool isEnd = std::memcmp(type, "IEND", 4) == 0;
+        bool isPalette = std::memcmp(type, "PLTE", 4) == 0;
+        // A critical chunk libpng does not know is an error before the image
+        // data and passed over after it (stb would take a CgBI for an iPhone's).
+        if (critical && !isHeader && !isPalette && !isImageData && !isEnd) {
+            if (imageDataSeen) continue;
+            return DecodeStatus::kNotDecoded;
         }
-        if (std::memcmp(type, "IEND", 4) == 0) break;
+        if (isPalette) {
+            // libpng refuses a second palette and ignores one after the
+            // image data or in a grey picture; a damaged one is an error in
+            // a palette picture and ignored in others; an empty one is an
+            // error. It keeps as many entries as the depth can index.
+            if (imageDataSeen) continue;
+            if (paletteSeen) return DecodeStatus::kNotDecoded;
+            paletteSeen = true;
+            if (colourType == kColourGrey || colourType == kColourGreyAlpha) continue;
+            bool damaged = length > kFullPaletteBytes || length % 3 != 0;
+            if (damaged && colourType == kColourPalette) return DecodeStatus::kNotDecoded;
+            if (damaged) continue;
+            if (length == 0) return DecodeStatus::kNotDecoded;
+            if (colourType != kColourPalette) continue;  // a suggestion for screens of few colours
+            paletteEntries = std::min(length / 3, 1u << bitDepth);
+            std::vector<uint8_t> palette = FullPaletteChunk(type, data, paletteEntries * 3);
+            png.insert(png.end(), palette.begin(), palette.end());
+            continue;
+        }
+        if (std::memcmp(type, "tRNS", 4) == 0) {
+            // libpng ignores one after the image data, a second one, one of
+            // the wrong length for the colour type and one in a picture that
+            // has alpha already.
+            bool usable = !imageDataSeen && !transparency &&
+                          ((colourType == kColourGrey && length == 2) || (colourType == kColourRgb && length == 6) ||
+                           (colourType == kColourPalette && paletteSeen && length > 0 && length <= paletteEntries));
+            if (!usable) continue;
+            transparency = true;
+        }
+        if (isImageData) zlib.insert(zlib.end(), data, data + length);
+        png.insert(png.end(), chunk.begin(), chunk.end());
+        if (isEnd) break;
     }
     if (!imageDataSeen || zlib.size() < 4) return DecodeStatus::kNotDecoded;
 

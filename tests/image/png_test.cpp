@@ -205,6 +205,8 @@ using testsupport::WithHeaderByte;
 
 TEST_P(PngTest, FailuresEndTheProgramWithTheirCode) {
     std::vector<uint8_t> valid = ValidRgbPng();
+    std::vector<uint8_t> grey =
+        WritePng(MakeFixture({"grey8", PNG_COLOR_TYPE_GRAY, 8, testsupport::Colours::kGrey}, 8, 8));
     std::vector<uint8_t> badCrc = valid;
     badCrc[29] ^= 0x01;  // the IHDR checksum
     const struct {
@@ -250,6 +252,14 @@ TEST_P(PngTest, FailuresEndTheProgramWithTheirCode) {
         // One row fewer than the image data holds: libpng has its rows before
         // it meets the Adler-32, and only warns.
         {"extra-row-bad-adler.png", WithBadAdler(WithHeaderByte(valid, 7, 29)), true, -1, core::kErrorNone},
+        // Chunks libpng ignores: a transparency of the wrong length, a
+        // damaged palette where the picture needs none.
+        {"grey-odd-trns.png", WithChunkBeforeEnd(grey, "tRNS", {0, 60, 120, 180, 240, 44, 104}), true, -1,
+         core::kErrorNone},
+        {"grey-odd-palette.png", WithChunkBeforeEnd(grey, "PLTE", {1, 2, 3, 4}), true, -1, core::kErrorNone},
+        // After the image data libpng passes over a critical chunk it does not
+        // know (stb would take this one for an iPhone's).
+        {"unknown-critical.png", WithChunkBeforeEnd(valid, "CgBI", {0, 0, 0, 0}), true, -1, core::kErrorNone},
     };
     for (const auto& c : cases) {
         std::string path = c.create ? Save(c.name, c.bytes) : directory_ + "/" + c.name;
