@@ -234,6 +234,8 @@ TEST_P(PngTest, FailuresEndTheProgramWithTheirCode) {
         // The depth is known before the image data is read.
         {"deep-bad-data.png", WithBadCrc(WritePng(SixteenBit()), "IDAT"), true, 1, core::kErrorNone},
         {"deep-cut-data.png", CutInsideChunk(WritePng(SixteenBit()), "IDAT"), true, 1, core::kErrorNone},
+        // A damaged header is refused before the depth counts.
+        {"deep-compression-method.png", WithHeaderByte(WritePng(SixteenBit()), 10, 1), true, 0, core::kErrorIo},
         {"bad-data-crc.png", WithBadCrc(valid, "IDAT"), true, 0, core::kErrorIo},
         {"bad-adler.png", WithBadAdler(valid), true, 0, core::kErrorIo},
         // Header fields libpng refuses: unknown methods, depths a colour type
