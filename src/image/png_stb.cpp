@@ -28,6 +28,7 @@ constexpr uint32_t kLargestSide = 1000000;      // libpng's default user limit
 constexpr size_t kReadPiece = 65536;
 constexpr int kColourGrey = 0, kColourRgb = 2, kColourPalette = 3, kColourGreyAlpha = 4, kColourRgbAlpha = 6;
 constexpr uint32_t kFullPaletteBytes = 256 * 3;
+constexpr size_t kFollowingBytes = 64;
 
 // CRC-32 of PNG chunks (polynomial 0xEDB88320), table built on first use.
 uint32_t Crc32(const uint8_t* data, size_t length) {
@@ -148,6 +149,17 @@ std::vector<uint8_t> FullPaletteChunk(const uint8_t* type, const uint8_t* data, 
     return chunk;
 }
 
+// The inflated zlib stream, empty when stb finds it damaged.
+std::vector<uint8_t> Inflate(const std::vector<uint8_t>& stream) {
+    int bytes = 0;
+    char* out = stbi_zlib_decode_malloc_guesssize_headerflag(reinterpret_cast<const char*>(stream.data()),
+                                                             int(stream.size()), 65536, &bytes, 1);
+    std::vector<uint8_t> inflated;
+    if (out) inflated.assign(out, out + bytes);
+    std::free(out);
+    return inflated;
+}
+
 // What libpng checks and stb does not: chunk CRCs and the zlib Adler-32.
 // The PNG is read up to its IEND into `png` (damaged ancillary chunks left
 // out, as libpng discards them) and the image data into `zlib`. The checks
@@ -241,12 +253,18 @@ DecodeStatus ReadCheckedPng(std::FILE* file, std::vector<uint8_t>& png, std::vec
     }
     if (!imageDataSeen || zlib.size() < 4) return DecodeStatus::kNotDecoded;
 
-    int inflatedBytes = 0;
-    char* inflated = stbi_zlib_decode_malloc_guesssize_headerflag(reinterpret_cast<const char*>(zlib.data()),
-                                                                  int(zlib.size()), 65536, &inflatedBytes, 1);
-    if (!inflated) return DecodeStatus::kNotDecoded;
-    uint32_t adler = Adler32(reinterpret_cast<const uint8_t*>(inflated), size_t(inflatedBytes));
-    std::free(inflated);
+    // libpng reads the stream to its end and the Adler-32 after it, all
+    // within the image data ("Not enough image data" otherwise). stb reads
+    // ahead and stops at no end: the stream without its last four bytes,
+    // once followed by zeros and once by ones, inflates alike only when it
+    // ends before them.
+    std::vector<uint8_t> stream(zlib.begin(), zlib.end() - 4);
+    stream.insert(stream.end(), kFollowingBytes, 0x00);
+    std::vector<uint8_t> inflated = Inflate(stream);
+    std::fill(stream.end() - kFollowingBytes, stream.end(), 0xFF);
+    if (inflated.empty() || Inflate(stream) != inflated) return DecodeStatus::kNotDecoded;
+    size_t inflatedBytes = inflated.size();
+    uint32_t adler = Adler32(inflated.data(), inflatedBytes);
     // libpng meets the Adler-32 while it reads the last row only when the
     // stream ends there; after more data than the rows need, it only warns.
     bool moreThanTheRows = uint64_t(inflatedBytes) > ImageDataBytes(width, height, bitDepth, colourType, interlaced);

@@ -203,6 +203,14 @@ using testsupport::WithChunkBeforeEnd;
 using testsupport::WithDamagedTextChunk;
 using testsupport::WithHeaderByte;
 
+// A 13 x 11 picture of one bit per pixel whose deflate stream holds more than
+// its rows but does not end within the image data (a fuzzer's find).
+const std::vector<uint8_t> kUnendedStream = {
+    0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00, 0x00,
+    0x0D, 0x00, 0x00, 0x00, 0x0B, 0x01, 0x00, 0x00, 0x00, 0x00, 0x8C, 0xC9, 0x3A, 0xCC, 0x00, 0x00, 0x00, 0x11, 0x49,
+    0x44, 0x41, 0x54, 0x08, 0x99, 0x63, 0x08, 0x0D, 0x60, 0xF8, 0xFF, 0x83, 0x01, 0x37, 0x09, 0x03, 0xE2, 0x6A, 0x0D,
+    0xB2, 0x1A, 0xC8, 0xC7, 0x66, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+
 TEST_P(PngTest, FailuresEndTheProgramWithTheirCode) {
     std::vector<uint8_t> valid = ValidRgbPng();
     std::vector<uint8_t> grey =
@@ -238,6 +246,7 @@ TEST_P(PngTest, FailuresEndTheProgramWithTheirCode) {
         {"deep-compression-method.png", WithHeaderByte(WritePng(SixteenBit()), 10, 1), true, 0, core::kErrorIo},
         {"bad-data-crc.png", WithBadCrc(valid, "IDAT"), true, 0, core::kErrorIo},
         {"bad-adler.png", WithBadAdler(valid), true, 0, core::kErrorIo},
+        {"unended-stream.png", kUnendedStream, true, 0, core::kErrorIo},
         // Header fields libpng refuses: unknown methods, depths a colour type
         // cannot have (a 16-bit palette is not a 16-bit picture), unknown types.
         {"compression-method.png", WithHeaderByte(valid, 10, 1), true, 0, core::kErrorIo},
