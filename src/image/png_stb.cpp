@@ -160,11 +160,12 @@ std::vector<uint8_t> Inflate(const std::vector<uint8_t>& stream) {
     return inflated;
 }
 
-// What libpng checks and stb does not: chunk CRCs and the zlib Adler-32.
-// The PNG is read up to its IEND into `png` (damaged ancillary chunks left
-// out, as libpng discards them) and the image data into `zlib`. The checks
-// come in libpng's order: the chunks before the image data, then the depth
-// and the size, then the rest.
+// What libpng checks and stb does not: chunk types and CRCs, the header's
+// fields, which palette and transparency chunks count, the end of the zlib
+// stream and its Adler-32. The PNG is read up to its IEND into `png` (the
+// chunks libpng discards left out, the palette filled up) and the image data
+// into `zlib`. The checks come in libpng's order: the chunks before the image
+// data, then the depth and the size, then the rest.
 DecodeStatus ReadCheckedPng(std::FILE* file, std::vector<uint8_t>& png, std::vector<uint8_t>& zlib) {
     if (!ReadExactly(file, sizeof kSignature, png)) return DecodeStatus::kNotDecoded;
     if (std::memcmp(png.data(), kSignature, sizeof kSignature) != 0) return DecodeStatus::kNotDecoded;
