@@ -25,8 +25,9 @@ const Environment kNoWindowNoSound = {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIOD
 
 using testsupport::CatchesSignal;
 
-// What a running show has reached, read from /proc: the show's 100 Hz timer thread runs beside the main thread (both named
-// after the program) from the moment the show starts playing.
+// What a running show has reached, read from /proc: the show's 100 Hz timer
+// thread runs beside the main thread (both named after the program) from the
+// moment the show starts playing.
 bool ShowIsPlaying(int pid) {
     int named = 0;
     std::error_code error;
