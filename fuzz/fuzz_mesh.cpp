@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/archive.h"
+#include "core/byte_order.h"
 #include "engine3d/mesh.h"
 #include "harness.h"
 
@@ -24,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             fuzzharness::RemoveInput(name);
             continue;
         }
-        size_t length = fuzzharness::ReadWord(data + at);
+        size_t length = core::GetLittleEndian32(data + at);
         at += 4;
         if (length > size - at) length = size - at;
         fuzzharness::WriteInput(name, data + at, length);

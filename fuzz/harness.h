@@ -41,9 +41,4 @@ int RunUntilEnd(Body&& body) {
     return status;
 }
 
-// A little-endian 32-bit word at p.
-inline uint32_t ReadWord(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
 }  // namespace fuzzharness

@@ -5,7 +5,7 @@
 set -euo pipefail
 build="$1"
 out="$2"
-mkdir -p "$out"/fuzz_archive "$out"/fuzz_png "$out"/fuzz_mesh "$out"/fuzz_mp3
+mkdir -p "$out"/fuzz_archive "$out"/fuzz_png "$out"/fuzz_png_decoders "$out"/fuzz_mesh "$out"/fuzz_mp3
 
 # Little-endian 32-bit words as bytes.
 le32() {
@@ -44,6 +44,7 @@ trap 'rm -rf "$members"' EXIT
 head -c 512 "$data/morva.dat" > "$out/fuzz_archive/head.dat"
 # Pictures: the smallest of the show's.
 cp "$members"/xywap3.png "$members"/xywat2.png "$members"/code.png "$out/fuzz_png/"
+cp "$members"/xywap3.png "$members"/xywat2.png "$members"/code.png "$out/fuzz_png_decoders/"
 # The soundtrack's first frames.
 if [[ -s $data/morva.mp3 ]]; then
     head -c 6000 "$data/morva.mp3" > "$out/fuzz_mp3/head.mp3"

@@ -1,14 +1,15 @@
 #!/bin/bash
 # Builds the fuzz targets (clang, libFuzzer, ASan and UBSan) and runs one or all of them for a time.
 #   scripts/fuzz.sh TARGET|all SECONDS
-# TARGET is fuzz_archive, fuzz_png, fuzz_mesh or fuzz_mp3. Seeds come from the built show data
-# in build/ when it is there. A finding stops the run: the input is left in build-fuzz/findings/
+# TARGET is fuzz_archive, fuzz_png, fuzz_png_decoders (libpng and stb_image must agree), fuzz_mesh
+# or fuzz_mp3. Seeds come from the built show data in build/ when it is there; the PNG targets also
+# get pictures of every colour type and the damaged files of the decoder tests. A finding stops the run: the input is left in build-fuzz/findings/
 # and the status is 1.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 if [[ $# -ne 2 || ! $2 =~ ^[0-9]+$ ]]; then
-    echo "usage: scripts/fuzz.sh fuzz_archive|fuzz_png|fuzz_mesh|fuzz_mp3|all SECONDS" >&2
+    echo "usage: scripts/fuzz.sh fuzz_archive|fuzz_png|fuzz_png_decoders|fuzz_mesh|fuzz_mp3|all SECONDS" >&2
     exit 2
 fi
 which="$1"
@@ -32,7 +33,7 @@ fi
 cmake --build "$out" --target morva-fuzz
 
 targets=()
-for t in fuzz_archive fuzz_png fuzz_mesh fuzz_mp3; do
+for t in fuzz_archive fuzz_png fuzz_png_decoders fuzz_mesh fuzz_mp3; do
     if [[ $which == all || $which == "$t" ]]; then
         [[ -x $out/fuzz/$t ]] && targets+=("$t")
     fi
@@ -44,17 +45,22 @@ fi
 
 rm -rf "$out/seeds"
 bash fuzz/make_seeds.sh build "$out/seeds"
+for t in fuzz_png fuzz_png_decoders; do
+    "$out/fuzz/png_seeds" "$out/seeds/$t"
+done
 mkdir -p "$out/findings"
 status=0
 for t in "${targets[@]}"; do
     corpus="$out/corpus/$t"
     mkdir -p "$corpus"
+    dictionary=()
+    if [[ $t == fuzz_png* ]]; then dictionary=(-dict=fuzz/png.dict); fi
     echo "== $t for $seconds s"
     # Loader allocations go up to the 32-bit size limit (4 GiB) by design; inputs stay small.
     # -close_fd_mask=3: the show's messages would bury the fuzzer's (its reports still show).
     if ! ASAN_OPTIONS=abort_on_error=0:detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
         "$out/fuzz/$t" -max_total_time="$seconds" -timeout=20 -max_len=8192 -malloc_limit_mb=4097 \
-        -rss_limit_mb=6144 -close_fd_mask=3 -print_final_stats=1 -artifact_prefix="$out/findings/$t-" \
+        -rss_limit_mb=6144 -close_fd_mask=3 -print_final_stats=1 -artifact_prefix="$out/findings/$t-" "${dictionary[@]}" \
         "$corpus" "$out/seeds/$t" 2>"$out/$t.log"; then
         tail -n 60 "$out/$t.log" >&2
         echo "fuzz: $t found a fault; input in $out/findings/" >&2

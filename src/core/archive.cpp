@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/byte_order.h"
 #include "core/errors.h"
 #include "core/system.h"
 
@@ -18,8 +19,7 @@ ArchiveDirectory Directory;
 ArchiveEntry DecodeArchiveEntry(const unsigned char* bytes) {
     ArchiveEntry entry;
     std::memcpy(entry.name, bytes, kArchiveNameSize);
-    const unsigned char* o = bytes + kArchiveNameSize;
-    entry.offset = uint32_t(o[0]) | uint32_t(o[1]) << 8 | uint32_t(o[2]) << 16 | uint32_t(o[3]) << 24;
+    entry.offset = GetLittleEndian32(bytes + kArchiveNameSize);
     return entry;
 }
 
@@ -33,8 +33,7 @@ void LoadArchiveDirectory() {
         std::fclose(file);
         FatalError(kErrorIo, ArchiveName);
     }
-    int32_t count = int32_t(uint32_t(countBytes[0]) | uint32_t(countBytes[1]) << 8 | uint32_t(countBytes[2]) << 16 |
-                            uint32_t(countBytes[3]) << 24);
+    int32_t count = int32_t(GetLittleEndian32(countBytes));
     // count x 19 is taken as an unsigned 32-bit size, as the allocator sees
     // it; a count whose size wraps must not become a small block.
     uint64_t bytes = uint64_t(uint32_t(count)) * kArchiveEntrySize;

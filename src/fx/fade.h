@@ -23,7 +23,7 @@ inline int32_t WholeGroupBytes(int32_t groupBytes) {
 // Source and destination may be the same buffer. Bytes past the last whole
 // group (8, 8, 8, 64 and 16 bytes, in the order below) are left untouched.
 //
-// FadeLevel: only the low 16 bits count, as a signed 16-bit number; 0..32767
+// level: only its low 16 bits count, as a signed 16-bit number; 0..32767
 // stands for level / 32768, and a value with bit 15 set acts as 0.
 
 // out = floor(s x level / 32768).

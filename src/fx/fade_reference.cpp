@@ -1,4 +1,4 @@
-// Whole-frame fades, cross-fades, inversion and glow, byte by byte: the plain rules the SSE2 kernels must match.
+// Whole-frame fades, cross-fades, inversion and glow, byte by byte: the plain rules the fast kernels must match.
 #include <cstring>
 
 #include "core/screen.h"

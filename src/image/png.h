@@ -1,4 +1,4 @@
-// PNG pictures decoded with libpng, and their conversion to the show's 32-bit pixels.
+// PNG pictures decoded by libpng's rules (libpng, or stb_image on the web), and their conversion to the show's pixels.
 #pragma once
 #include <cstdint>
 
@@ -18,7 +18,7 @@ constexpr int32_t kSmallTextureSize = 256;
 // with the grey byte repeated; alpha is dropped. The size goes to
 // core::Screen.width and height (PictureInfo). Never returns on failure:
 // ErrorCode 2 with the name for a file that is not a PNG or that libpng
-// rejects, ErrorCode 6 for a picture too large to hold, and for a 16-bit
+// would reject, ErrorCode 6 for a picture too large to hold, and for a 16-bit
 // picture two lines on the error output and exit status 1.
 uint8_t* LoadPng(const char* name);
 

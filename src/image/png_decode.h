@@ -24,10 +24,11 @@ struct DecodedRows {
 };
 
 // Both read the PNG from the file's current position and accept and reject the same files:
-// a bad CRC in a critical chunk or a bad zlib Adler-32 is kNotDecoded, a
-// damaged ancillary chunk is skipped, pictures over a million columns or rows
-// are kNotDecoded, 16-bit ones kSixteenBit, whatever their image data. On any
-// status but kDecoded, rows is nullptr.
+// a bad CRC in a critical chunk, a damaged header or a bad zlib Adler-32 met
+// with the last row is kNotDecoded, a damaged ancillary chunk is skipped,
+// pictures over a million columns or rows are kNotDecoded, 16-bit ones
+// kSixteenBit, whatever their image data. On any status but kDecoded, rows is
+// nullptr.
 DecodeStatus DecodeWithLibpng(std::FILE* file, DecodedRows* out);
 DecodeStatus DecodeWithStb(std::FILE* file, DecodedRows* out);
 

@@ -7,26 +7,28 @@
 #define STBI_NO_FAILURE_STRINGS
 #include <stb_image.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "core/byte_order.h"
 #include "image/png_decode.h"
 
 namespace image {
 
 namespace {
 
+using core::GetBigEndian32;
+
 constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 constexpr uint32_t kLargestChunk = 0x7FFFFFFF;  // PNG lengths are 31-bit
 constexpr uint32_t kLargestSide = 1000000;      // libpng's default user limit
 constexpr size_t kReadPiece = 65536;
-constexpr int kColourGrey = 0, kColourRgb = 2, kColourPalette = 3, kColourGreyAlpha = 4;
-
-uint32_t BigEndian32(const uint8_t* p) {
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-}
+constexpr int kColourGrey = 0, kColourRgb = 2, kColourPalette = 3, kColourGreyAlpha = 4, kColourRgbAlpha = 6;
+constexpr uint32_t kFullPaletteBytes = 256 * 3;
+constexpr size_t kFollowingBytes = 64;
 
 // CRC-32 of PNG chunks (polynomial 0xEDB88320), table built on first use.
 uint32_t Crc32(const uint8_t* data, size_t length) {
@@ -83,37 +85,117 @@ int ExpandedChannels(int colourType, bool transparency) {
     }
 }
 
-// What libpng checks and stb does not: chunk CRCs and the zlib Adler-32.
-// The PNG is read up to its IEND into `png` (damaged ancillary chunks left
-// out, as libpng discards them) and the image data into `zlib`. The checks
-// come in libpng's order: the chunks before the image data, then the depth
-// and the size, then the rest.
+// The IHDR fields libpng accepts: a size of 1 to a million pixels each way,
+// a depth the colour type allows, and compression, filter and interlace
+// methods that exist.
+bool IsValidHeader(const uint8_t* data) {
+    uint32_t width = GetBigEndian32(data), height = GetBigEndian32(data + 4);
+    int bitDepth = data[8], colourType = data[9];
+    int compression = data[10], filter = data[11], interlace = data[12];
+    if (width == 0 || height == 0 || width > kLargestSide || height > kLargestSide) return false;
+    if (bitDepth != 1 && bitDepth != 2 && bitDepth != 4 && bitDepth != 8 && bitDepth != 16) return false;
+    switch (colourType) {
+        case kColourGrey:
+            break;
+        case kColourPalette:
+            if (bitDepth > 8) return false;
+            break;
+        case kColourRgb:
+        case kColourGreyAlpha:
+        case kColourRgbAlpha:
+            if (bitDepth < 8) return false;
+            break;
+        default:
+            return false;
+    }
+    return compression == 0 && filter == 0 && interlace <= 1;
+}
+
+// The bytes of the inflated image data: each row of each interlace pass
+// that has pixels, a filter byte and its samples packed at the bit depth.
+uint64_t ImageDataBytes(uint32_t width, uint32_t height, int bitDepth, int colourType, bool interlaced) {
+    int samples = colourType == kColourRgb         ? 3
+                  : colourType == kColourGreyAlpha ? 2
+                  : colourType == kColourRgbAlpha  ? 4
+                                                   : 1;
+    auto rowsBytes = [&](uint64_t w, uint64_t h) { return w == 0 ? 0 : h * (1 + (w * samples * bitDepth + 7) / 8); };
+    if (!interlaced) return rowsBytes(width, height);
+    // Adam7: the first column and row of each pass, and its steps.
+    constexpr uint32_t kX[7] = {0, 4, 0, 2, 0, 1, 0}, kDx[7] = {8, 8, 4, 4, 2, 2, 1};
+    constexpr uint32_t kY[7] = {0, 0, 4, 0, 2, 0, 1}, kDy[7] = {8, 8, 8, 4, 4, 2, 2};
+    uint64_t bytes = 0;
+    for (int pass = 0; pass < 7; ++pass) {
+        uint64_t w = width > kX[pass] ? (width - kX[pass] + kDx[pass] - 1) / kDx[pass] : 0;
+        uint64_t h = height > kY[pass] ? (height - kY[pass] + kDy[pass] - 1) / kDy[pass] : 0;
+        bytes += rowsBytes(w, h);
+    }
+    return bytes;
+}
+
+// libpng refuses a chunk whose type is not four ASCII letters, ancillary or not.
+bool IsChunkType(const uint8_t* type) {
+    return std::all_of(type, type + 4, [](uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); });
+}
+
+// A PLTE chunk as stb is to read it: libpng keeps 256 entries and those the
+// file leaves out are black, so a pixel that indexes past the file's palette
+// comes out black; stb would read such an entry from memory it never set.
+std::vector<uint8_t> FullPaletteChunk(const uint8_t* type, const uint8_t* data, uint32_t length) {
+    std::vector<uint8_t> chunk(8 + kFullPaletteBytes + 4, 0);
+    core::PutBigEndian32(&chunk[0], kFullPaletteBytes);
+    std::memcpy(&chunk[4], type, 4);
+    std::memcpy(&chunk[8], data, length);
+    core::PutBigEndian32(&chunk[8 + kFullPaletteBytes], Crc32(&chunk[4], 4 + kFullPaletteBytes));
+    return chunk;
+}
+
+// The inflated zlib stream, empty when stb finds it damaged.
+std::vector<uint8_t> Inflate(const std::vector<uint8_t>& stream) {
+    int bytes = 0;
+    char* out = stbi_zlib_decode_malloc_guesssize_headerflag(reinterpret_cast<const char*>(stream.data()),
+                                                             int(stream.size()), 65536, &bytes, 1);
+    std::vector<uint8_t> inflated;
+    if (out) inflated.assign(out, out + bytes);
+    std::free(out);
+    return inflated;
+}
+
+// What libpng checks and stb does not: chunk types and CRCs, the header's
+// fields, which palette and transparency chunks count, the end of the zlib
+// stream and its Adler-32. The PNG is read up to its IEND into `png` (the
+// chunks libpng discards left out, the palette filled up) and the image data
+// into `zlib`. The checks come in libpng's order: the chunks before the image
+// data, then the depth and the size, then the rest.
 DecodeStatus ReadCheckedPng(std::FILE* file, std::vector<uint8_t>& png, std::vector<uint8_t>& zlib) {
     if (!ReadExactly(file, sizeof kSignature, png)) return DecodeStatus::kNotDecoded;
     if (std::memcmp(png.data(), kSignature, sizeof kSignature) != 0) return DecodeStatus::kNotDecoded;
     uint32_t width = 0, height = 0;
     int bitDepth = 0, colourType = 0;
-    bool headerSeen = false, imageDataSeen = false, transparency = false;
+    bool interlaced = false;
+    bool headerSeen = false, imageDataSeen = false, paletteSeen = false, transparency = false;
+    uint32_t paletteEntries = 0;
     std::vector<uint8_t> chunk;
     for (;;) {
         chunk.clear();
         if (!ReadExactly(file, 8, chunk)) return DecodeStatus::kNotDecoded;
-        uint32_t length = BigEndian32(chunk.data());
+        uint32_t length = GetBigEndian32(chunk.data());
         if (length > kLargestChunk) return DecodeStatus::kNotDecoded;
-        if (!ReadExactly(file, size_t(length) + 4, chunk)) return DecodeStatus::kNotDecoded;
-        const uint8_t* type = chunk.data() + 4;
-        const uint8_t* data = chunk.data() + 8;
-        bool isImageData = std::memcmp(type, "IDAT", 4) == 0;
+        if (!IsChunkType(chunk.data() + 4)) return DecodeStatus::kNotDecoded;
+        bool isImageData = std::memcmp(chunk.data() + 4, "IDAT", 4) == 0;
         // libpng knows the depth and the size on meeting the image data,
-        // before it checks that chunk.
+        // before it reads that chunk.
         if (isImageData && !imageDataSeen) {
+            if (colourType == kColourPalette && !paletteSeen) return DecodeStatus::kNotDecoded;
             if (bitDepth == 16) return DecodeStatus::kSixteenBit;
             uint64_t rowBytes = uint64_t(width) * ExpandedChannels(colourType, transparency);
             if (!PictureFitsAllocator(width, height, rowBytes)) return DecodeStatus::kTooLarge;
             imageDataSeen = true;
         }
+        if (!ReadExactly(file, size_t(length) + 4, chunk)) return DecodeStatus::kNotDecoded;
+        const uint8_t* type = chunk.data() + 4;
+        const uint8_t* data = chunk.data() + 8;
         bool critical = (type[0] & 0x20) == 0;
-        bool crcGood = Crc32(type, size_t(length) + 4) == BigEndian32(data + length);
+        bool crcGood = Crc32(type, size_t(length) + 4) == GetBigEndian32(data + length);
         if (!crcGood && critical) return DecodeStatus::kNotDecoded;
         if (!crcGood) continue;
 
@@ -121,29 +203,73 @@ DecodeStatus ReadCheckedPng(std::FILE* file, std::vector<uint8_t>& png, std::vec
         if (headerSeen == isHeader) return DecodeStatus::kNotDecoded;  // IHDR first, and once
         if (isHeader) {
             if (length != 13) return DecodeStatus::kNotDecoded;
-            width = BigEndian32(data);
-            height = BigEndian32(data + 4);
+            width = GetBigEndian32(data);
+            height = GetBigEndian32(data + 4);
             bitDepth = data[8];
             colourType = data[9];
-            if (width == 0 || height == 0 || width > kLargestSide || height > kLargestSide) {
-                return DecodeStatus::kNotDecoded;
-            }
+            interlaced = data[12] == 1;
+            if (!IsValidHeader(data)) return DecodeStatus::kNotDecoded;
             headerSeen = true;
         }
-        if (std::memcmp(type, "tRNS", 4) == 0) transparency = true;
+        bool isEnd = std::memcmp(type, "IEND", 4) == 0;
+        bool isPalette = std::memcmp(type, "PLTE", 4) == 0;
+        // A critical chunk libpng does not know is an error before the image
+        // data and passed over after it (stb would take a CgBI for an iPhone's).
+        if (critical && !isHeader && !isPalette && !isImageData && !isEnd) {
+            if (imageDataSeen) continue;
+            return DecodeStatus::kNotDecoded;
+        }
+        if (isPalette) {
+            // libpng refuses a second palette and ignores one after the
+            // image data or in a grey picture; a damaged one is an error in
+            // a palette picture and ignored in others; an empty one is an
+            // error. It keeps as many entries as the depth can index.
+            if (imageDataSeen) continue;
+            if (paletteSeen) return DecodeStatus::kNotDecoded;
+            paletteSeen = true;
+            if (colourType == kColourGrey || colourType == kColourGreyAlpha) continue;
+            bool damaged = length > kFullPaletteBytes || length % 3 != 0;
+            if (damaged && colourType == kColourPalette) return DecodeStatus::kNotDecoded;
+            if (damaged) continue;
+            if (length == 0) return DecodeStatus::kNotDecoded;
+            if (colourType != kColourPalette) continue;  // a suggestion for screens of few colours
+            paletteEntries = std::min(length / 3, 1u << bitDepth);
+            std::vector<uint8_t> palette = FullPaletteChunk(type, data, paletteEntries * 3);
+            png.insert(png.end(), palette.begin(), palette.end());
+            continue;
+        }
+        if (std::memcmp(type, "tRNS", 4) == 0) {
+            // libpng ignores one after the image data, a second one, one of
+            // the wrong length for the colour type and one in a picture that
+            // has alpha already.
+            bool usable = !imageDataSeen && !transparency &&
+                          ((colourType == kColourGrey && length == 2) || (colourType == kColourRgb && length == 6) ||
+                           (colourType == kColourPalette && paletteSeen && length > 0 && length <= paletteEntries));
+            if (!usable) continue;
+            transparency = true;
+        }
         if (isImageData) zlib.insert(zlib.end(), data, data + length);
         png.insert(png.end(), chunk.begin(), chunk.end());
-        if (std::memcmp(type, "IEND", 4) == 0) break;
+        if (isEnd) break;
     }
     if (!imageDataSeen || zlib.size() < 4) return DecodeStatus::kNotDecoded;
 
-    int inflatedBytes = 0;
-    char* inflated = stbi_zlib_decode_malloc_guesssize_headerflag(reinterpret_cast<const char*>(zlib.data()),
-                                                                  int(zlib.size()), 65536, &inflatedBytes, 1);
-    if (!inflated) return DecodeStatus::kNotDecoded;
-    uint32_t adler = Adler32(reinterpret_cast<const uint8_t*>(inflated), size_t(inflatedBytes));
-    std::free(inflated);
-    if (adler != BigEndian32(zlib.data() + zlib.size() - 4)) return DecodeStatus::kNotDecoded;
+    // libpng reads the stream to its end and the Adler-32 after it, all
+    // within the image data ("Not enough image data" otherwise). stb reads
+    // ahead and stops at no end: the stream without its last four bytes,
+    // once followed by zeros and once by ones, inflates alike only when it
+    // ends before them.
+    std::vector<uint8_t> stream(zlib.begin(), zlib.end() - 4);
+    stream.insert(stream.end(), kFollowingBytes, 0x00);
+    std::vector<uint8_t> inflated = Inflate(stream);
+    std::fill(stream.end() - kFollowingBytes, stream.end(), 0xFF);
+    if (inflated.empty() || Inflate(stream) != inflated) return DecodeStatus::kNotDecoded;
+    size_t inflatedBytes = inflated.size();
+    uint32_t adler = Adler32(inflated.data(), inflatedBytes);
+    // libpng meets the Adler-32 while it reads the last row only when the
+    // stream ends there; after more data than the rows need, it only warns.
+    bool moreThanTheRows = uint64_t(inflatedBytes) > ImageDataBytes(width, height, bitDepth, colourType, interlaced);
+    if (adler != GetBigEndian32(zlib.data() + zlib.size() - 4) && !moreThanTheRows) return DecodeStatus::kNotDecoded;
     return DecodeStatus::kDecoded;
 }
 

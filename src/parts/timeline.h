@@ -10,6 +10,15 @@ constexpr int32_t kOpeningLength = 7143;
 constexpr int32_t kMorphSceneLength = 4815;
 constexpr int32_t kThanksLength = 2910;
 
+// At one frame per tick (100 frames a second): frame 0 waits for the first
+// tick and frame 1 hands over to the opening. A part's first call starts its
+// clock at 0, and its end test passes at tick length + 1, so each part takes
+// length + 2 frames; the end of the show comes on the frame after the last.
+constexpr int32_t FramesOfPart(int32_t length) { return length + 2; }
+constexpr int32_t kOpeningFirstFrame = 2;
+constexpr int32_t kShowFramesAt100 =
+    kOpeningFirstFrame + FramesOfPart(kOpeningLength) + FramesOfPart(kMorphSceneLength) + FramesOfPart(kThanksLength);
+
 // The opening: the title fades in from here, then the three credit screens
 // start 1000 ticks apart.
 constexpr int32_t kTitleTick = 2733;

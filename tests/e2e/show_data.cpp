@@ -1,11 +1,14 @@
-// Reading what the end-to-end tests compare against: archive members, PNG pictures and frames, the render log.
+// What the end-to-end tests run in and compare against: show folders, archive members, PNG pictures and frames, the
+// render log.
 #include "e2e/show_data.h"
 
 #include <png.h>
 
+#include <cmath>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -13,6 +16,7 @@
 
 #include "common/archive_pack.h"
 #include "common/archive_read.h"
+#include "common/mp3_encode.h"
 #include "support/subprocess.h"
 
 namespace e2e {
@@ -98,6 +102,20 @@ std::string ExitText() {
     if (bytes.size() > 65536) bytes.resize(65536);
     std::string text(bytes.begin(), bytes.end());
     return text.substr(0, text.find('\0'));
+}
+
+void CopyTestShowArchive(const std::string& folder) {
+    std::filesystem::copy_file(kDataDir + "/morva.dat", folder + "/morva.dat");
+    std::vector<uint8_t> text(kTestExitText.begin(), kTestExitText.end());
+    text.push_back(0);
+    toolkit::WriteFile(folder + "/quendral.asc", text);
+}
+
+void MakeTestShowFolder(const std::string& folder) {
+    CopyTestShowArchive(folder);
+    std::vector<int16_t> pcm(22050 * 2);
+    for (size_t i = 0; i < pcm.size(); ++i) pcm[i] = int16_t(6000 * std::sin(double(i) * 0.03));
+    toolkit::WriteFile(folder + "/morva.mp3", toolkit::EncodeMp3(pcm, 2, 44100, 128));
 }
 
 std::vector<LogRow> ReadRenderLog(const std::string& path) {

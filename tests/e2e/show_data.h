@@ -1,4 +1,5 @@
-// Reading what the end-to-end tests compare against: archive members, PNG pictures and frames, the render log.
+// What the end-to-end tests run in and compare against: show folders, archive members, PNG pictures and frames, the
+// render log.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -36,6 +37,12 @@ struct LogRow {
     int part = 0;
     int tick = 0;
 };
+// A show folder for the programs: the built Archive with the exit text below
+// as a loose file, and (MakeTestShowFolder) half a second of soundtrack.
+const std::string kTestExitText = "\r\n  m o r v a  (test data)\r\n\r\n";
+void CopyTestShowArchive(const std::string& folder);
+void MakeTestShowFolder(const std::string& folder);
+
 // The CSV of morva-render --log, without its header; throws if the header is wrong.
 std::vector<LogRow> ReadRenderLog(const std::string& path);
 

@@ -15,6 +15,7 @@
 
 #include "common/archive_pack.h"
 #include "common/mp3_encode.h"
+#include "core/byte_order.h"
 #include "e2e/show_data.h"
 #include "support/subprocess.h"
 
@@ -50,7 +51,7 @@ std::vector<int16_t> DecodeSound(const std::string& file) {
         "/");
     std::vector<int16_t> left;
     for (size_t i = 0; i + 4 <= result.out.size(); i += 4) {
-        left.push_back(int16_t(uint8_t(result.out[i]) | uint8_t(result.out[i + 1]) << 8));
+        left.push_back(int16_t(core::GetLittleEndian16(reinterpret_cast<const uint8_t*>(&result.out[i]))));
     }
     return left;
 }
@@ -171,13 +172,6 @@ TEST(VideoExport, FailuresSayWhatIsWrongAndLeaveNoFile) {
     }
 }
 
-// True once the process catches SIGTERM (its handlers are installed).
-bool CatchesSigterm(int pid) {
-    std::string status = testsupport::ReadText("/proc/" + std::to_string(pid) + "/status");
-    size_t at = status.find("SigCgt:");
-    return at != std::string::npos && (std::stoull(status.substr(at + 7), nullptr, 16) >> (SIGTERM - 1)) & 1;
-}
-
 // Waits until the encoder is writing its pictures in the temporary folder.
 bool WaitForEncoding(const std::string& temporary) {
     auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -223,7 +217,7 @@ TEST(VideoExport, IgnoredHangUpAndInterruptStayIgnored) {
                                                                        "--limit", "50", "--video", out / "v.mp4"}),
             e2e::kDataDir, {}, outputs);
         auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!CatchesSigterm(render.pid) && std::chrono::steady_clock::now() < giveUp) {
+        while (!testsupport::CatchesSignal(render.pid, SIGTERM) && std::chrono::steady_clock::now() < giveUp) {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         EXPECT_EQ(kill(render.pid, signalNumber), 0) << name;

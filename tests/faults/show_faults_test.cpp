@@ -24,18 +24,11 @@ using Environment = std::vector<std::pair<std::string, std::string>>;
 
 const Environment kNoWindowNoSound = {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}};
 
-// What a running show has reached, read from /proc.
-bool CatchesSignal(int pid, int signal) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("SigCgt:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1;
-    }
-    return false;
-}
+using testsupport::CatchesSignal;
 
-// The show's 100 Hz timer thread runs beside the main thread (both named
-// after the program) from the moment the show starts playing.
+// What a running show has reached, read from /proc: the show's 100 Hz timer
+// thread runs beside the main thread (both named after the program) from the
+// moment the show starts playing.
 bool ShowIsPlaying(int pid) {
     int named = 0;
     std::error_code error;

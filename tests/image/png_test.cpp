@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <stdlib.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -20,173 +19,17 @@
 #include "e2e/show_data.h"
 #include "image/png.h"
 #include "image/png_decode.h"
+#include "support/png_fixtures.h"
 #include "support/scoped_state.h"
 
 namespace {
 
-// ------------------------------------------------------------ writing fixtures
-
-// A PNG as libpng should write it: rows already packed at the bit depth.
-struct PngFixture {
-    uint32_t width = 1;
-    uint32_t height = 1;
-    int bitDepth = 8;
-    int colorType = PNG_COLOR_TYPE_RGB;
-    bool interlaced = false;
-    std::vector<png_color> palette;
-    std::vector<png_byte> paletteAlpha;  // tRNS of a palette picture
-    bool hasTransparentColour = false;   // tRNS of a grey or RGB picture
-    png_color_16 transparentColour = {};
-    std::vector<uint8_t> rows;
-};
-
-void AppendBytes(png_structp png, png_bytep data, png_size_t length) {
-    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
-    out->insert(out->end(), data, data + length);
-}
-void NoFlush(png_structp) {}
-
-// The setjmp frame holds no object with a destructor; everything is in the arguments.
-bool WriteWithLibpng(const PngFixture* f, std::vector<uint8_t>* out, png_bytepp rowTable) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return false;
-    }
-    png_set_write_fn(png, out, AppendBytes, NoFlush);
-    png_set_IHDR(png, info, f->width, f->height, f->bitDepth, f->colorType,
-                 f->interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    if (!f->palette.empty()) png_set_PLTE(png, info, f->palette.data(), int(f->palette.size()));
-    if (!f->paletteAlpha.empty()) {
-        png_set_tRNS(png, info, f->paletteAlpha.data(), int(f->paletteAlpha.size()), nullptr);
-    }
-    if (f->hasTransparentColour) png_set_tRNS(png, info, nullptr, 0, &f->transparentColour);
-    png_write_info(png, info);
-    png_write_image(png, rowTable);
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return true;
-}
-
-std::vector<uint8_t> WritePng(const PngFixture& f) {
-    std::vector<uint8_t> out;
-    size_t rowBytes = f.rows.size() / f.height;
-    std::vector<png_bytep> rowTable(f.height);
-    auto* rows = const_cast<png_bytep>(f.rows.data());
-    for (size_t y = 0; y < rowTable.size(); ++y) rowTable[y] = rows + y * rowBytes;
-    EXPECT_TRUE(WriteWithLibpng(&f, &out, rowTable.data()));
-    return out;
-}
-
-// ------------------------------------------------------------ pictures
-
-struct Rgb {
-    uint8_t r, g, b;
-};
+using testsupport::Format;
+using testsupport::MakeFixture;
+using testsupport::Rgb;
+using testsupport::WritePng;
 
 Pixel WordOf(Rgb c) { return Pixel(c.r) << 16 | Pixel(c.g) << 8 | c.b; }
-
-enum class Colours { kFull, kFour, kGrey, kGrey4, kGrey2, kBlackWhite };
-
-// The distinct colours a format can hold; grey ones are what low depths expand to.
-std::vector<Rgb> ColoursOf(Colours set) {
-    switch (set) {
-        case Colours::kFull:
-            return {{0, 0, 0},    {255, 255, 255}, {200, 30, 10}, {5, 180, 250},   {77, 77, 77},
-                    {12, 34, 56}, {255, 0, 128},   {1, 2, 3},     {254, 253, 252}, {90, 200, 140}};
-        case Colours::kFour:
-            return {{9, 8, 7}, {250, 0, 0}, {0, 250, 0}, {30, 60, 240}};
-        case Colours::kGrey:
-            return {{0, 0, 0}, {1, 1, 1}, {128, 128, 128}, {200, 200, 200}, {255, 255, 255}};
-        case Colours::kGrey4:
-            return {{0, 0, 0}, {17, 17, 17}, {136, 136, 136}, {255, 255, 255}};
-        case Colours::kGrey2:
-            return {{0, 0, 0}, {85, 85, 85}, {170, 170, 170}, {255, 255, 255}};
-        case Colours::kBlackWhite:
-            return {{0, 0, 0}, {255, 255, 255}};
-    }
-    return {};
-}
-
-// Which colour pixel (x, y) has.
-size_t IndexAt(uint32_t x, uint32_t y, size_t count) { return (x * 3 + y * 5 + x * y) % count; }
-
-struct Format {
-    const char* name;
-    int colorType;
-    int bitDepth;
-    Colours colours;
-    bool interlaced = false;
-    bool paletteAlpha = false;       // tRNS on a palette
-    bool transparentColour = false;  // tRNS naming one colour of a grey or RGB picture
-};
-
-void PutSample(std::vector<uint8_t>& row, uint32_t index, int bitDepth, unsigned value) {
-    size_t bit = size_t(index) * bitDepth;
-    row[bit / 8] |= uint8_t(value << (8 - bitDepth - bit % 8));
-}
-
-PngFixture MakeFixture(const Format& format, uint32_t width, uint32_t height) {
-    std::vector<Rgb> colours = ColoursOf(format.colours);
-    PngFixture f;
-    f.width = width;
-    f.height = height;
-    f.bitDepth = format.bitDepth;
-    f.colorType = format.colorType;
-    f.interlaced = format.interlaced;
-    int samples = format.colorType == PNG_COLOR_TYPE_RGB          ? 3
-                  : format.colorType == PNG_COLOR_TYPE_RGB_ALPHA  ? 4
-                  : format.colorType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
-                                                                  : 1;
-    size_t rowBytes = (size_t(width) * samples * format.bitDepth + 7) / 8;
-    for (uint32_t y = 0; y < height; ++y) {
-        std::vector<uint8_t> row(rowBytes, 0);
-        for (uint32_t x = 0; x < width; ++x) {
-            size_t index = IndexAt(x, y, colours.size());
-            Rgb c = colours[index];
-            uint8_t alpha = uint8_t(x * 37 + y * 11);
-            switch (format.colorType) {
-                case PNG_COLOR_TYPE_PALETTE:
-                    PutSample(row, x, format.bitDepth, unsigned(index));
-                    break;
-                case PNG_COLOR_TYPE_GRAY:
-                    PutSample(row, x, format.bitDepth, unsigned(c.r) >> (8 - format.bitDepth));
-                    break;
-                case PNG_COLOR_TYPE_GRAY_ALPHA:
-                    row[x * 2] = c.r;
-                    row[x * 2 + 1] = alpha;
-                    break;
-                case PNG_COLOR_TYPE_RGB:
-                    row[x * 3] = c.r;
-                    row[x * 3 + 1] = c.g;
-                    row[x * 3 + 2] = c.b;
-                    break;
-                case PNG_COLOR_TYPE_RGB_ALPHA:
-                    row[x * 4] = c.r;
-                    row[x * 4 + 1] = c.g;
-                    row[x * 4 + 2] = c.b;
-                    row[x * 4 + 3] = alpha;
-                    break;
-            }
-        }
-        f.rows.insert(f.rows.end(), row.begin(), row.end());
-    }
-    if (format.colorType == PNG_COLOR_TYPE_PALETTE) {
-        for (Rgb c : colours) f.palette.push_back({c.r, c.g, c.b});
-    }
-    if (format.paletteAlpha) {
-        for (size_t i = 0; i < colours.size(); ++i) f.paletteAlpha.push_back(png_byte(i * 60));
-    }
-    if (format.transparentColour) {
-        f.hasTransparentColour = true;
-        Rgb c = colours[1];
-        int shift = 8 - format.bitDepth;
-        f.transparentColour = {0, c.r, c.g, c.b, png_uint_16(c.r >> shift)};
-    }
-    return f;
-}
 
 // ------------------------------------------------------------ the fixture
 
@@ -264,33 +107,9 @@ INSTANTIATE_TEST_SUITE_P(Decoders, PngTest, ::testing::ValuesIn(kDecoders),
 
 // ------------------------------------------------------------ decoding
 
-const Format kFormats[] = {
-    {"rgb", PNG_COLOR_TYPE_RGB, 8, Colours::kFull},
-    {"rgba", PNG_COLOR_TYPE_RGB_ALPHA, 8, Colours::kFull},
-    {"rgb-trns", PNG_COLOR_TYPE_RGB, 8, Colours::kFull, false, false, true},
-    {"palette8", PNG_COLOR_TYPE_PALETTE, 8, Colours::kFull},
-    {"palette4", PNG_COLOR_TYPE_PALETTE, 4, Colours::kFull},
-    {"palette2", PNG_COLOR_TYPE_PALETTE, 2, Colours::kFour},
-    {"palette1", PNG_COLOR_TYPE_PALETTE, 1, Colours::kBlackWhite},
-    {"palette8-trns", PNG_COLOR_TYPE_PALETTE, 8, Colours::kFull, false, true},
-    {"palette2-trns", PNG_COLOR_TYPE_PALETTE, 2, Colours::kFour, false, true},
-    {"rgb-interlaced", PNG_COLOR_TYPE_RGB, 8, Colours::kFull, true},
-    {"rgba-interlaced", PNG_COLOR_TYPE_RGB_ALPHA, 8, Colours::kFull, true},
-    {"palette4-interlaced", PNG_COLOR_TYPE_PALETTE, 4, Colours::kFull, true},
-    {"grey8", PNG_COLOR_TYPE_GRAY, 8, Colours::kGrey},
-    {"grey4", PNG_COLOR_TYPE_GRAY, 4, Colours::kGrey4},
-    {"grey2", PNG_COLOR_TYPE_GRAY, 2, Colours::kGrey2},
-    {"grey1", PNG_COLOR_TYPE_GRAY, 1, Colours::kBlackWhite},
-    {"grey8-trns", PNG_COLOR_TYPE_GRAY, 8, Colours::kGrey, false, false, true},
-    {"grey4-trns", PNG_COLOR_TYPE_GRAY, 4, Colours::kGrey4, false, false, true},
-    {"grey-alpha", PNG_COLOR_TYPE_GRAY_ALPHA, 8, Colours::kGrey},
-    {"grey8-interlaced", PNG_COLOR_TYPE_GRAY, 8, Colours::kGrey, true},
-};
-
 TEST_P(PngTest, EveryColourTypeGivesTheColoursAsWordsWithoutAlpha) {
     const struct { uint32_t width, height; } sizes[] = {{13, 11}, {1, 1}, {9, 1}, {1, 7}};
-    for (const Format& format : kFormats) {
-        std::vector<Rgb> colours = ColoursOf(format.colours);
+    for (const Format& format : testsupport::kPngFormats) {
         for (auto size : sizes) {
             std::string path = SavePicture(std::string(format.name) + ".png", format, size.width, size.height);
             Image image;
@@ -300,7 +119,7 @@ TEST_P(PngTest, EveryColourTypeGivesTheColoursAsWordsWithoutAlpha) {
             ASSERT_NE(image.pixels, nullptr);
             for (uint32_t y = 0; y < size.height; ++y) {
                 for (uint32_t x = 0; x < size.width; ++x) {
-                    ASSERT_EQ(image.pixels[y * size.width + x], WordOf(colours[IndexAt(x, y, colours.size())]))
+                    ASSERT_EQ(image.pixels[y * size.width + x], WordOf(testsupport::ExpectedColour(format, x, y)))
                         << format.name << " " << size.width << " x " << size.height << " at (" << x << ", " << y << ")";
                 }
             }
@@ -374,84 +193,28 @@ TEST_P(PngTest, CopyToTexturesWrapsAround) {
 
 // ------------------------------------------------------------ fatal ends
 
-std::vector<uint8_t> ValidRgbPng() {
-    return WritePng(MakeFixture({"rgb", PNG_COLOR_TYPE_RGB, 8, Colours::kFull}, 40, 30));
-}
+using testsupport::CutInsideChunk;
+using testsupport::HeaderOnly;
+using testsupport::SixteenBit;
+using testsupport::ValidRgbPng;
+using testsupport::WithBadAdler;
+using testsupport::WithBadCrc;
+using testsupport::WithChunkBeforeEnd;
+using testsupport::WithDamagedTextChunk;
+using testsupport::WithHeaderByte;
 
-void AppendChunk(std::vector<uint8_t>& png, const char* type, const std::vector<uint8_t>& data) {
-    std::vector<uint8_t> chunk = {uint8_t(data.size() >> 24), uint8_t(data.size() >> 16), uint8_t(data.size() >> 8),
-                                  uint8_t(data.size())};
-    chunk.insert(chunk.end(), type, type + 4);
-    chunk.insert(chunk.end(), data.begin(), data.end());
-    uLong crc = crc32(0, chunk.data() + 4, uInt(chunk.size() - 4));
-    chunk.insert(chunk.end(), {uint8_t(crc >> 24), uint8_t(crc >> 16), uint8_t(crc >> 8), uint8_t(crc)});
-    png.insert(png.end(), chunk.begin(), chunk.end());
-}
-
-// A header claiming the given size, then the start of the image data: enough
-// for libpng to report the size, far too little to read the picture.
-std::vector<uint8_t> HeaderOnly(uint32_t width, uint32_t height, int colorType) {
-    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    AppendChunk(png, "IHDR",
-                {uint8_t(width >> 24), uint8_t(width >> 16), uint8_t(width >> 8), uint8_t(width), uint8_t(height >> 24),
-                 uint8_t(height >> 16), uint8_t(height >> 8), uint8_t(height), 8, uint8_t(colorType), 0, 0, 0});
-    AppendChunk(png, "IDAT", {0x78, 0x9C, 0x63, 0x60});
-    return png;
-}
-
-// The offset of the first chunk of this type (its length field), or throws.
-size_t FindChunk(const std::vector<uint8_t>& png, const char* type) {
-    for (size_t at = 8; at + 12 <= png.size();) {
-        uint32_t length =
-            uint32_t(png[at]) << 24 | uint32_t(png[at + 1]) << 16 | uint32_t(png[at + 2]) << 8 | png[at + 3];
-        if (std::equal(type, type + 4, png.begin() + long(at) + 4)) return at;
-        at += 12 + size_t(length);
-    }
-    throw std::runtime_error(std::string("no chunk ") + type);
-}
-
-uint32_t ChunkLength(const std::vector<uint8_t>& png, size_t at) {
-    return uint32_t(png[at]) << 24 | uint32_t(png[at + 1]) << 16 | uint32_t(png[at + 2]) << 8 | png[at + 3];
-}
-
-// The chunk's CRC field, flipped.
-std::vector<uint8_t> WithBadCrc(std::vector<uint8_t> png, const char* type) {
-    size_t at = FindChunk(png, type);
-    png[at + 8 + ChunkLength(png, at)] ^= 0x40;
-    return png;
-}
-
-// The zlib Adler-32 at the end of the image data changed, every chunk CRC
-// still right: only a decoder that checks the Adler-32 notices.
-std::vector<uint8_t> WithBadAdler(std::vector<uint8_t> png) {
-    size_t at = FindChunk(png, "IDAT");
-    uint32_t length = ChunkLength(png, at);
-    png[at + 8 + length - 1] ^= 0x01;
-    uLong crc = crc32(0, png.data() + at + 4, uInt(length + 4));
-    for (int i = 0; i < 4; ++i) png[at + 8 + length + i] = uint8_t(crc >> (24 - 8 * i));
-    return png;
-}
-
-// A text chunk with a wrong CRC before IEND: libpng warns and skips it.
-std::vector<uint8_t> WithDamagedTextChunk(const std::vector<uint8_t>& valid) {
-    std::vector<uint8_t> png(valid.begin(), valid.end() - 12);
-    AppendChunk(png, "tEXt", {'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 'h', 'i'});
-    png[png.size() - 1] ^= 0x01;
-    png.insert(png.end(), valid.end() - 12, valid.end());
-    return png;
-}
-
-PngFixture SixteenBit() {
-    PngFixture f;
-    f.width = 2;
-    f.height = 2;
-    f.bitDepth = 16;
-    f.rows.assign(2 * 2 * 6, 0x80);
-    return f;
-}
+// A 13 x 11 picture of one bit per pixel whose deflate stream holds more than
+// its rows but does not end within the image data (a fuzzer's find).
+const std::vector<uint8_t> kUnendedStream = {
+    0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00, 0x00,
+    0x0D, 0x00, 0x00, 0x00, 0x0B, 0x01, 0x00, 0x00, 0x00, 0x00, 0x8C, 0xC9, 0x3A, 0xCC, 0x00, 0x00, 0x00, 0x11, 0x49,
+    0x44, 0x41, 0x54, 0x08, 0x99, 0x63, 0x08, 0x0D, 0x60, 0xF8, 0xFF, 0x83, 0x01, 0x37, 0x09, 0x03, 0xE2, 0x6A, 0x0D,
+    0xB2, 0x1A, 0xC8, 0xC7, 0x66, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
 
 TEST_P(PngTest, FailuresEndTheProgramWithTheirCode) {
     std::vector<uint8_t> valid = ValidRgbPng();
+    std::vector<uint8_t> grey =
+        WritePng(MakeFixture({"grey8", PNG_COLOR_TYPE_GRAY, 8, testsupport::Colours::kGrey}, 8, 8));
     std::vector<uint8_t> badCrc = valid;
     badCrc[29] ^= 0x01;  // the IHDR checksum
     const struct {
@@ -478,10 +241,36 @@ TEST_P(PngTest, FailuresEndTheProgramWithTheirCode) {
         {"deep.png", WritePng(SixteenBit()), true, 1, core::kErrorNone},
         // The depth is known before the image data is read.
         {"deep-bad-data.png", WithBadCrc(WritePng(SixteenBit()), "IDAT"), true, 1, core::kErrorNone},
+        {"deep-cut-data.png", CutInsideChunk(WritePng(SixteenBit()), "IDAT"), true, 1, core::kErrorNone},
+        // A damaged header is refused before the depth counts.
+        {"deep-compression-method.png", WithHeaderByte(WritePng(SixteenBit()), 10, 1), true, 0, core::kErrorIo},
         {"bad-data-crc.png", WithBadCrc(valid, "IDAT"), true, 0, core::kErrorIo},
         {"bad-adler.png", WithBadAdler(valid), true, 0, core::kErrorIo},
+        {"unended-stream.png", kUnendedStream, true, 0, core::kErrorIo},
+        // Header fields libpng refuses: unknown methods, depths a colour type
+        // cannot have (a 16-bit palette is not a 16-bit picture), unknown types.
+        {"compression-method.png", WithHeaderByte(valid, 10, 1), true, 0, core::kErrorIo},
+        {"filter-method.png", WithHeaderByte(valid, 11, 1), true, 0, core::kErrorIo},
+        {"interlace-method.png", WithHeaderByte(valid, 12, 2), true, 0, core::kErrorIo},
+        {"depth-3.png", WithHeaderByte(valid, 8, 3), true, 0, core::kErrorIo},
+        {"rgb-depth-4.png", WithHeaderByte(valid, 8, 4), true, 0, core::kErrorIo},
+        {"palette-depth-16.png", WithHeaderByte(WithHeaderByte(valid, 9, 3), 8, 16), true, 0, core::kErrorIo},
+        {"colour-type-5.png", WithHeaderByte(valid, 9, 5), true, 0, core::kErrorIo},
+        // A chunk type that is not four letters, even an ancillary one.
+        {"odd-chunk-type.png", WithChunkBeforeEnd(valid, "t\x01\x15S", {0, 1}), true, 0, core::kErrorIo},
         // Decoded (status -1: the program goes on).
         {"bad-text-crc.png", WithDamagedTextChunk(valid), true, -1, core::kErrorNone},
+        // One row fewer than the image data holds: libpng has its rows before
+        // it meets the Adler-32, and only warns.
+        {"extra-row-bad-adler.png", WithBadAdler(WithHeaderByte(valid, 7, 29)), true, -1, core::kErrorNone},
+        // Chunks libpng ignores: a transparency of the wrong length, a
+        // damaged palette where the picture needs none.
+        {"grey-odd-trns.png", WithChunkBeforeEnd(grey, "tRNS", {0, 60, 120, 180, 240, 44, 104}), true, -1,
+         core::kErrorNone},
+        {"grey-odd-palette.png", WithChunkBeforeEnd(grey, "PLTE", {1, 2, 3, 4}), true, -1, core::kErrorNone},
+        // After the image data libpng passes over a critical chunk it does not
+        // know (stb would take this one for an iPhone's).
+        {"unknown-critical.png", WithChunkBeforeEnd(valid, "CgBI", {0, 0, 0, 0}), true, -1, core::kErrorNone},
     };
     for (const auto& c : cases) {
         std::string path = c.create ? Save(c.name, c.bytes) : directory_ + "/" + c.name;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine3d/draw.h"
 #include "engine3d/scene.h"
 #include "parts/morph_scene.h"
 #include "show_fixture.h"
@@ -13,15 +14,12 @@ namespace {
 using engine3d::Vec3;
 
 struct MorphSceneTest : ::testing::Test {
-    static void SetUpTestSuite() {
-        testing_show::StartShowRuntime();
-        static bool loaded = false;
-        if (!loaded) {
-            parts::LoadMorphSceneAssets();
-            loaded = true;
-        }
-    }
     void SetUp() override {
+        testing_show::StartShowRuntime(parts::LoadMorphSceneAssets);
+        // The part's textures and light maps as its loader set them: the
+        // engine's tests draw with tables of their own.
+        static const engine3d::SceneTables loaded = engine3d::CurrentSceneTables();
+        engine3d::SetSceneTables(loaded);
         core::PartIndex = 2;
         if (!parts::MorphScene.started) {
             core::TickCount = 77;

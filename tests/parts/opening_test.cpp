@@ -17,15 +17,8 @@ using testing_show::Channel;
 using testing_show::Scaled;
 
 struct OpeningTest : ::testing::Test {
-    static void SetUpTestSuite() {
-        testing_show::StartShowRuntime();
-        static bool loaded = false;
-        if (!loaded) {
-            parts::LoadOpeningAssets();
-            loaded = true;
-        }
-    }
     void SetUp() override {
+        testing_show::StartShowRuntime(parts::LoadOpeningAssets);
         core::PartIndex = 1;
         if (!parts::Opening.started) {
             core::TickCount = 1234;

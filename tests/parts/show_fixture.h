@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <vector>
 
 #include "core/screen.h"
@@ -15,16 +16,22 @@
 
 namespace testing_show {
 
-// Start-up up to the asset loaders, over build/data, with a plain memory
-// Screen. Loaders are passed in so a test loads only what it needs.
-inline void StartShowRuntime() {
+// Start-up up to the asset loaders, over build/data, and the part's own
+// loader, each once per process; then the Screen on a plain memory buffer of
+// 640 x 480, at every call (tests of other subsystems point it elsewhere, to
+// a display they close, or resize it). A test loads only what it needs.
+inline void StartShowRuntime(void (*loadAssets)() = nullptr) {
     static bool started = false;
     static std::vector<Pixel> screen(640 * 480);
-    if (started) return;
-    started = true;
-    ASSERT_EQ(chdir(MORVA_DATA_DIR), 0);
-    parts::StartRuntime();
+    static std::set<void (*)()> loaded;
+    if (!started) {
+        started = true;
+        ASSERT_EQ(chdir(MORVA_DATA_DIR), 0);
+        parts::StartRuntime();
+    }
+    if (loadAssets && loaded.insert(loadAssets).second) loadAssets();
     core::Screen.pixels = screen.data();
+    core::SetScreenGeometry(640, 480);
 }
 
 // floor(t x level / 32768) for a byte t: the fade arithmetic, computed plainly.

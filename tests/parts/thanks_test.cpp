@@ -11,26 +11,31 @@
 namespace {
 
 struct ThanksTest : ::testing::Test {
-    static void SetUpTestSuite() {
-        testing_show::StartShowRuntime();
-        static bool loaded = false;
-        if (!loaded) {
-            parts::LoadThanksAssets();
-            loaded = true;
-        }
-    }
+    // Every test has the part as it starts: its state as the show begins, then its first call.
     void SetUp() override {
+        testing_show::StartShowRuntime(parts::LoadThanksAssets);
+        StartPart();
+    }
+    static void StartPart() {
+        parts::Thanks = parts::ThanksState{};
         core::PartIndex = 3;
-        if (!parts::Thanks.started) {
-            core::TickCount = 99;
-            parts::ThanksFrame();
-        }
+        core::TickCount = 99;
+        parts::ThanksFrame();
     }
 };
 
-TEST_F(ThanksTest, FirstCallResetsTheClock) {
+TEST_F(ThanksTest, FirstCallResetsTheClockAndDrawsNothing) {
+    parts::Thanks.poseClock = 700;
+    parts::Thanks.jitterClock = 700;
+    std::fill(core::Screen.pixels, core::Screen.pixels + 640 * 480, 0x00ABCDEF);
+    StartPart();
     EXPECT_TRUE(parts::Thanks.started);
+    EXPECT_EQ(core::TickCount.load(), 0);
+    EXPECT_EQ(core::PartIndex.load(), 3);
     EXPECT_EQ(parts::Thanks.poseClock, 0);
+    EXPECT_EQ(parts::Thanks.jitterClock, 0);
+    EXPECT_TRUE(
+        std::all_of(core::Screen.pixels, core::Screen.pixels + 640 * 480, [](Pixel p) { return p == 0x00ABCDEF; }));
 }
 
 TEST_F(ThanksTest, VariantsRunThroughAfterAPoseChange) {

@@ -75,6 +75,15 @@ RunningProgram StartProgram(const std::vector<std::string>& argv, const std::str
     return {child, outputs.path()};
 }
 
+bool CatchesSignal(int pid, int signal) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("SigCgt:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1;
+    }
+    return false;
+}
+
 std::vector<std::string> ThroughShell(const std::string& setup, const std::vector<std::string>& argv,
                                       const std::string& redirections) {
     std::vector<std::string> shell = {"/bin/sh", "-c", setup + "\nexec \"$0\" \"$@\" " + redirections};

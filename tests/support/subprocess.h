@@ -41,6 +41,9 @@ RunningProgram StartProgram(const std::vector<std::string>& argv, const std::str
                             const TempFolder& outputs);
 ChildResult WaitProgram(const RunningProgram& program);
 
+// Whether the process has a handler in place for the signal (SigCgt in /proc/PID/status).
+bool CatchesSignal(int pid, int signal);
+
 // A fresh folder under the system's temporary folder, removed with its contents.
 class TempFolder {
 public:

@@ -13,6 +13,7 @@
 
 #include "common/archive_pack.h"
 #include "common/archive_read.h"
+#include "core/byte_order.h"
 #include "support/subprocess.h"
 
 namespace {
@@ -20,10 +21,6 @@ namespace {
 namespace fs = std::filesystem;
 
 std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
-
-void PutLe32(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
-    for (int i = 0; i < 4; ++i) bytes[at + i] = uint8_t(value >> (8 * i));
-}
 
 // Two members, "a.txt" then "b.bin", packed by the toolkit.
 std::vector<uint8_t> GoodArchive() {
@@ -72,8 +69,8 @@ TEST(ArchiveDirectory, LengthsRunToTheNextMemberInFileOrder) {
     // Members stored out of directory order: "late" first in the directory, last in the file.
     std::vector<uint8_t> archive = toolkit::PackArchive({{"late", Bytes("LLLL")}, {"early", Bytes("EE")}});
     size_t dataStart = 4 + 2 * 19;
-    PutLe32(archive, 4 + 15, uint32_t(dataStart + 2));   // "late" now starts after "EE"
-    PutLe32(archive, 4 + 19 + 15, uint32_t(dataStart));  // "early" at the start of the data
+    core::PutLittleEndian32(&archive[4 + 15], uint32_t(dataStart + 2));   // "late" now starts after "EE"
+    core::PutLittleEndian32(&archive[4 + 19 + 15], uint32_t(dataStart));  // "early" at the start of the data
     std::vector<toolkit::ArchiveItem> items = toolkit::ReadArchiveDirectory(archive);
     ASSERT_EQ(items.size(), 2u);
     EXPECT_EQ(items[0].name, "late");
@@ -93,16 +90,16 @@ TEST(ArchiveDirectory, DamagedArchivesAreRefusedWithTheReason) {
     cases.push_back({"half a count", {1, 0}, "too short"});
     cases.push_back({"negative count", {0xFF, 0xFF, 0xFF, 0xFF}, "negative"});
     std::vector<uint8_t> beyond = GoodArchive();
-    PutLe32(beyond, 0, 1000);
+    core::PutLittleEndian32(&beyond[0], 1000);
     cases.push_back({"count beyond the file", beyond, "needs a directory"});
     std::vector<uint8_t> huge = GoodArchive();
-    PutLe32(huge, 0, 0x7FFFFFFF);
+    core::PutLittleEndian32(&huge[0], 0x7FFFFFFF);
     cases.push_back({"largest count", huge, "needs a directory"});
     std::vector<uint8_t> past = GoodArchive();
-    PutLe32(past, 4 + 19 + 15, uint32_t(past.size() + 1));
+    core::PutLittleEndian32(&past[4 + 19 + 15], uint32_t(past.size() + 1));
     cases.push_back({"offset past the end", past, "past the end"});
     std::vector<uint8_t> inside = GoodArchive();
-    PutLe32(inside, 4 + 15, 5);
+    core::PutLittleEndian32(&inside[4 + 15], 5);
     cases.push_back({"offset inside the directory", inside, "inside the directory"});
     std::vector<uint8_t> noNul = GoodArchive();
     for (int i = 0; i < 15; ++i) noNul[4 + 19 + i] = 'x';
@@ -190,9 +187,9 @@ TEST_F(ArchiveTool, ExtractionNeverWritesOutsideTheFolder) {
 
 TEST_F(ArchiveTool, DamagedArchivesEndWithAClearMessage) {
     std::vector<uint8_t> past = GoodArchive();
-    PutLe32(past, 4 + 15, 9999);
+    core::PutLittleEndian32(&past[4 + 15], 9999);
     std::vector<uint8_t> beyond = GoodArchive();
-    PutLe32(beyond, 0, 0x7FFFFFFF);
+    core::PutLittleEndian32(&beyond[0], 0x7FFFFFFF);
     struct Case {
         const char* what;
         std::vector<uint8_t> bytes;

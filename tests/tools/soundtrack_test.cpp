@@ -10,13 +10,14 @@
 #include <vector>
 
 #include "datagen/synth_loudness.h"
+#include "parts/timeline.h"
 
 namespace {
 
 constexpr int kRate = 44100;
-// The show's end, in seconds from the start of the track: the three parts' 7143, 4815 and 2910
-// ticks, each begun on the frame after the last tick of the part before (as morva-render logs it).
-constexpr double kShowEnd = 148.76;
+// The show's end, in seconds from the start of the track: its frames at one tick each (as
+// morva-render logs them at 100 frames a second).
+constexpr double kShowEnd = parts::kShowFramesAt100 / 100.0;
 
 struct Decoded {
     long rate = 0;
@@ -80,7 +81,7 @@ TEST_F(BuiltSoundtrack, IsStereo16BitAt44100HzAnd192KbpsOrBetter) {
 }
 
 TEST_F(BuiltSoundtrack, CoversTheWholeShow) {
-    // Three parts of 7143, 4815 and 2910 ticks at 100 Hz, each starting a little late.
+    // The three parts at 100 Hz, each starting a little late, and the chord dying away after.
     EXPECT_GE(track_->Seconds(), 149.0);
     EXPECT_LE(track_->Seconds(), 156.0);
 }

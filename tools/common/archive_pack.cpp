@@ -11,19 +11,14 @@
 #include <stdexcept>
 
 #include "common/archive_read.h"
+#include "core/byte_order.h"
 
 namespace toolkit {
-
-namespace {
-void PutLe32(std::vector<uint8_t>& out, size_t at, uint32_t value) {
-    for (int i = 0; i < 4; ++i) out[at + i] = uint8_t(value >> (8 * i));
-}
-}  // namespace
 
 std::vector<uint8_t> ArchiveDirectory(const std::vector<std::pair<std::string, uint64_t>>& members) {
     uint64_t offset = kArchiveCountBytes + uint64_t(kArchiveEntryBytes) * members.size();
     std::vector<uint8_t> out(size_t(offset), 0);
-    PutLe32(out, 0, uint32_t(members.size()));
+    core::PutLittleEndian32(&out[0], uint32_t(members.size()));
     for (size_t i = 0; i < members.size(); ++i) {
         const auto& [name, size] = members[i];
         if (name.empty() || name.size() > kArchiveMaxName) {
@@ -31,7 +26,7 @@ std::vector<uint8_t> ArchiveDirectory(const std::vector<std::pair<std::string, u
         }
         size_t entry = kArchiveCountBytes + kArchiveEntryBytes * i;
         std::memcpy(&out[entry], name.data(), name.size());
-        PutLe32(out, entry + kArchiveNameField, uint32_t(offset));
+        core::PutLittleEndian32(&out[entry + kArchiveNameField], uint32_t(offset));
         offset += size;
     }
     // Every offset, and the end of the last member, within 32 bits.

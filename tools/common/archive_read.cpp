@@ -6,21 +6,17 @@
 #include <cstring>
 
 #include "common/archive_pack.h"
+#include "core/byte_order.h"
 
 namespace toolkit {
 
-namespace {
-uint32_t GetLe32(const uint8_t* bytes) {
-    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
-}
-
-}  // namespace
+using core::GetLittleEndian32;
 
 std::vector<ArchiveItem> ParseArchiveDirectory(const uint8_t* head, size_t available, uint64_t fileSize) {
     if (fileSize < kArchiveCountBytes || available < kArchiveCountBytes) {
         throw ArchiveError("file of " + std::to_string(fileSize) + " bytes is too short for the 4-byte entry count");
     }
-    int32_t count = int32_t(GetLe32(head));
+    int32_t count = int32_t(GetLittleEndian32(head));
     if (count < 0) throw ArchiveError("entry count " + std::to_string(count) + " is negative");
     uint64_t directoryEnd = kArchiveCountBytes + uint64_t(count) * kArchiveEntryBytes;
     if (directoryEnd > fileSize || directoryEnd > available) {
@@ -37,7 +33,7 @@ std::vector<ArchiveItem> ParseArchiveDirectory(const uint8_t* head, size_t avail
         }
         ArchiveItem& item = items[size_t(i)];
         item.name.assign(reinterpret_cast<const char*>(entry), static_cast<const uint8_t*>(nul) - entry);
-        item.offset = GetLe32(entry + kArchiveNameField);
+        item.offset = GetLittleEndian32(entry + kArchiveNameField);
         if (item.offset > fileSize) {
             throw ArchiveError("entry " + std::to_string(i) + " ('" + PrintableName(item.name) + "'): offset " +
                                std::to_string(item.offset) + " lies past the end of the file (" +
@@ -74,7 +70,7 @@ std::vector<ArchiveItem> ReadArchiveDirectoryFile(const std::string& path) {
         // Read the count first so that a huge count is refused before any allocation.
         uint8_t countBytes[kArchiveCountBytes] = {};
         size_t got = std::fread(countBytes, 1, sizeof countBytes, file);
-        int32_t count = got == sizeof countBytes ? int32_t(GetLe32(countBytes)) : 0;
+        int32_t count = got == sizeof countBytes ? int32_t(GetLittleEndian32(countBytes)) : 0;
         uint64_t directoryEnd = kArchiveCountBytes + (count > 0 ? uint64_t(count) * kArchiveEntryBytes : 0);
         if (got < sizeof countBytes || count < 0 || directoryEnd > size) {
             auto items = ParseArchiveDirectory(countBytes, got, size);  // throws the precise reason

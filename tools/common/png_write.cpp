@@ -1,8 +1,6 @@
 // PNG encoding of RGB pictures and frames, for the generator, the renderer and the tests.
 #include "common/png_write.h"
 
-#include <png.h>
-
 #include <stdexcept>
 
 namespace toolkit {
@@ -14,6 +12,8 @@ void AppendBytes(png_structp png, png_bytep data, png_size_t length) {
 }
 void NoFlush(png_structp) {}
 }  // namespace
+
+void WritePngToMemory(png_structp png, std::vector<uint8_t>* out) { png_set_write_fn(png, out, AppendBytes, NoFlush); }
 
 std::vector<uint8_t> EncodePng(const RgbPicture& picture) {
     if (picture.width <= 0 || picture.height <= 0 || picture.rgb.size() != size_t(picture.width) * picture.height * 3) {
@@ -30,7 +30,7 @@ std::vector<uint8_t> EncodePng(const RgbPicture& picture) {
         png_destroy_write_struct(&png, &info);
         throw std::runtime_error("EncodePng: libpng failed");
     }
-    png_set_write_fn(png, &out, AppendBytes, NoFlush);
+    WritePngToMemory(png, &out);
     png_set_compression_level(png, 6);
     png_set_IHDR(png, info, picture.width, picture.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);

@@ -1,5 +1,7 @@
 // PNG encoding of RGB pictures and frames, for the generator, the renderer and the tests.
 #pragma once
+#include <png.h>
+
 #include <cstdint>
 #include <vector>
 
@@ -14,6 +16,9 @@ struct RgbPicture {
 
 // Deterministic PNG bytes (no time stamp, fixed compression settings).
 std::vector<uint8_t> EncodePng(const RgbPicture& picture);
+
+// Has a libpng write structure append the file's bytes to out.
+void WritePngToMemory(png_structp png, std::vector<uint8_t>* out);
 
 // Pixels in the show's 0x00RRGGBB words, as an RGB picture.
 RgbPicture PictureFromPixels(const uint32_t* pixels, int width, int height);

@@ -13,6 +13,7 @@
 #include "datagen/generators.h"
 #include "datagen/synth.h"
 #include "datagen/synth_master.h"
+#include "parts/timeline.h"
 
 namespace datagen {
 namespace {
@@ -23,13 +24,16 @@ using synth::Patch;
 using synth::Wave;
 
 // Where each part's tick 0 falls in the track, in seconds. A part begins on the first frame after
-// the previous one's last tick (7143 and 4815 ticks), a few hundredths late. The show ends with
-// the thanks part, 29.12 s after its tick 0; the track goes on half a second longer, silent: the
-// last chord has died away before the end.
-constexpr double kOpeningStart = 0.02;
-constexpr double kFlightStart = kOpeningStart + 71.45;
-constexpr double kThanksStart = kFlightStart + 48.17;
-constexpr double kTrackEnd = kThanksStart + 29.6;
+// the previous one's last tick, a few hundredths late. The show ends with the thanks part, its
+// frames after its tick 0; the track goes on about half a second longer, silent: the last chord
+// has died away before the end.
+constexpr double kTicksPerSecond = 100.0;
+constexpr int32_t kSilentTailTicks = 48;
+constexpr double kOpeningStart = parts::kOpeningFirstFrame / kTicksPerSecond;
+constexpr double kFlightStart = kOpeningStart + parts::FramesOfPart(parts::kOpeningLength) / kTicksPerSecond;
+constexpr double kThanksStart = kFlightStart + parts::FramesOfPart(parts::kMorphSceneLength) / kTicksPerSecond;
+constexpr double kTrackEnd =
+    kThanksStart + (parts::FramesOfPart(parts::kThanksLength) + kSilentTailTicks) / kTicksPerSecond;
 
 // The decoder plays every frame from the first, so it hears what the encoder put before the first
 // sample: LAME's delay of 576 samples and the 529 of the decoder's filter bank. The mastered track

@@ -23,6 +23,7 @@
 #include "core/system.h"
 #include "core/timeline.h"
 #include "fx/simd_level.h"
+#include "parts/timeline.h"
 #include "render/progress.h"
 #include "render/video_export.h"
 #include "show/data_folder.h"
@@ -33,10 +34,8 @@
 
 namespace {
 
-// The show's timeline at 100 frames a second: the first tick, then each of
-// the three parts' lengths (7143, 4815 and 2910 ticks) plus their first call
-// and the tick that passes their end. Only for the progress line.
-constexpr int64_t kShowFramesAt100 = 14876;
+// The show's frames at 100 frames a second, only for the progress line.
+constexpr int64_t kShowFramesAt100 = parts::kShowFramesAt100;
 constexpr int32_t kEndPart = core::kPartCount - 1;
 
 struct Options {

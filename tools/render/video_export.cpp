@@ -30,6 +30,7 @@
 
 #include "audio/sound_service.h"
 #include "common/output_file.h"
+#include "core/byte_order.h"
 #include "core/screen.h"
 #include "render/child_process.h"
 
@@ -64,17 +65,13 @@ bool CopyPath(char (&target)[PATH_MAX], const std::string& path) {
     return true;
 }
 
-void PutLittleEndian(uint8_t* at, uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) at[i] = uint8_t(value >> (8 * i));
-}
-
 // The canonical 44-byte header of a 44100 Hz 16-bit stereo PCM WAV file.
 void MakeWavHeader(uint8_t (&header)[kWavHeaderBytes], uint32_t dataBytes) {
     std::memcpy(header, "RIFF\0\0\0\0WAVEfmt \x10\0\0\0\x01\0\x02\0\0\0\0\0\0\0\0\0\x04\0\x10\0data\0\0\0\0", 44);
-    PutLittleEndian(header + 4, 36 + dataBytes, 4);
-    PutLittleEndian(header + 24, uint32_t(kSampleRate), 4);
-    PutLittleEndian(header + 28, uint32_t(kSampleRate * kBytesPerSampleFrame), 4);
-    PutLittleEndian(header + 40, dataBytes, 4);
+    core::PutLittleEndian32(header + 4, 36 + dataBytes);
+    core::PutLittleEndian32(header + 24, uint32_t(kSampleRate));
+    core::PutLittleEndian32(header + 28, uint32_t(kSampleRate * kBytesPerSampleFrame));
+    core::PutLittleEndian32(header + 40, dataBytes);
 }
 
 bool WriteAll(int fd, const void* data, size_t bytes, off_t at = -1) {

@@ -14,7 +14,11 @@
 #include "core/system.h"
 #include "core/timeline.h"
 #include "engine3d/engine.h"
+#include "parts/morph_scene.h"
+#include "parts/opening.h"
 #include "parts/runtime.h"
+#include "parts/thanks.h"
+#include "parts/timeline.h"
 #include "show/loop.h"
 #include "show/platform.h"
 #include "support/subprocess.h"
@@ -29,9 +33,18 @@ using testsupport::TempFolder;
 const std::string kExitText = "\r\n  the end\r\n";
 
 // In the child: the runtime up in folder, an offscreen display, and every
-// frame entered printed as [part,tick].
+// frame entered printed as [part,tick]. The child starts from the show's first
+// state, whatever the tests before it left in this process: the folder's files
+// only (no Archive), part 0 at tick 0, no demo part started.
 void ShowIn(const std::string& folder) {
     if (chdir(folder.c_str()) != 0) _exit(99);
+    core::ArchiveName = nullptr;
+    core::ArchiveReady = false;
+    core::PartIndex = 0;
+    core::TickCount = 0;
+    parts::Opening = parts::OpeningState{};
+    parts::MorphScene = parts::MorphSceneState{};
+    parts::Thanks = parts::ThanksState{};
     core::SystemStart();
     core::SetScreenGeometry(640, 480);
     core::BackBuffer = new Pixel[2 * 640 * 480]();
@@ -81,13 +94,15 @@ TEST(PartSequence, HandsOverWithTheLeftoverTicks) {
         int32_t partAfter;
         int32_t tickAfter;
     } steps[] = {
-        {0, 0, 0},        // no tick yet: part 0 waits
-        {1, 1, 1},        // the first tick: on to part 1, TickCount kept
-        {1, 1, 0},        // part 1's first frame starts its timeline
-        {7143, 1, 7143},  // not above its length
-        {7148, 2, 5},     // above: hand over, the rest stays
-        {5, 2, 0},        // part 2 starts at 0 all the same
-        {4816, 3, 1},    {1, 3, 0}, {2913, 4, 3},
+        {0, 0, 0},                                          // no tick yet: part 0 waits
+        {1, 1, 1},                                          // the first tick: on to part 1, TickCount kept
+        {1, 1, 0},                                          // part 1's first frame starts its timeline
+        {parts::kOpeningLength, 1, parts::kOpeningLength},  // not above its length
+        {parts::kOpeningLength + 5, 2, 5},                  // above: hand over, the rest stays
+        {5, 2, 0},                                          // part 2 starts at 0 all the same
+        {parts::kMorphSceneLength + 1, 3, 1},               // just above
+        {1, 3, 0},
+        {parts::kThanksLength + 3, 4, 3},
     };
     auto result = RunInChild([&] {
         ShowIn(folder.path());
