@@ -8,7 +8,9 @@
 #include <hwy/highway.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
+#include <cstring>
 
 #include "core/pixel_ops-inl.h"
 #include "core/screen.h"
@@ -43,19 +45,39 @@ void StampHeightKernel(int32_t x, int32_t y, const int32_t* stamp, int32_t* fiel
 
 // Texel index of each pixel: bits 8..17 of dx are the column, bits 8..16 of
 // dy the row, so the index is (dx >> 8) & 1023 ORed with (dy << 2) & (511 << 10).
+// No bit of dx or dy above bit 17 reaches the index, so unsigned differences
+// and shifts give the same indices as signed ones.
+template <class D>
+HWY_INLINE hn::VFromD<D> TexelIndices(D d, const uint32_t* here) {
+    const auto base = hn::LoadU(d, here);
+    const auto dx = hn::Sub(hn::LoadU(d, here + 1), base);
+    const auto dy = hn::Sub(hn::LoadU(d, here + kWarpWidth), base);
+    const auto column = hn::And(hn::ShiftRight<8>(dx), hn::Set(d, kWarpTextureWidth - 1));
+    const auto row = hn::And(hn::ShiftLeft<2>(dy), hn::Set(d, (kWarpTextureHeight - 1) * kWarpTextureWidth));
+    return hn::Or(column, row);
+}
+
+// The indices of a block of pixels are computed in vectors and stored; the
+// texels are then read one by one and written two to a 64-bit word. Hardware
+// gathers, vectors assembled from single texels, and whole-vector loads for
+// runs of consecutive indices (with a fix-up pass for the rest) all measured
+// slower than this: the shuffles, gathers and run checks cost more than the
+// scalar loads they replace, and the store port is the limit otherwise.
 void DisplacementLookupKernel(const int32_t* field, const Pixel* texture, Pixel* target) {
     constexpr size_t kCount = size_t(kWarpWidth) * (kWarpHeight - 1);
-    static_assert(kCount % (HWY_MAX_BYTES / sizeof(int32_t)) == 0, "whole vectors cover the rows");
-    auto step = [&](auto d, size_t i) HWY_ATTR {
-        const hn::RebindToUnsigned<decltype(d)> du;
-        const auto here = hn::LoadU(d, field + i);
-        const auto dx = hn::Sub(hn::LoadU(d, field + i + 1), here);
-        const auto dy = hn::Sub(hn::LoadU(d, field + i + kWarpWidth), here);
-        const auto column = hn::And(hn::ShiftRight<8>(dx), hn::Set(d, kWarpTextureWidth - 1));
-        const auto row = hn::And(hn::ShiftLeft<2>(dy), hn::Set(d, (kWarpTextureHeight - 1) * kWarpTextureWidth));
-        hn::StoreU(hn::GatherIndex(du, texture, hn::Or(column, row)), du, target + i);
-    };
-    Sweep(hn::ScalableTag<int32_t>(), 0, kCount, step);
+    constexpr size_t kBlock = 16;  // pixels per block, a whole number of vectors at every level
+    static_assert(kCount % kBlock == 0, "whole blocks cover the rows");
+    static_assert(std::endian::native == std::endian::little, "two texels are stored as one little-endian word");
+    const hn::CappedTag<uint32_t, kBlock> d;
+    const uint32_t* heights = reinterpret_cast<const uint32_t*>(field);
+    alignas(64) uint32_t index[kBlock];
+    for (size_t i = 0; i < kCount; i += kBlock) {
+        for (size_t j = 0; j < kBlock; j += hn::Lanes(d)) hn::Store(TexelIndices(d, heights + i + j), d, index + j);
+        for (size_t j = 0; j < kBlock; j += 2) {
+            const uint64_t pair = uint64_t(texture[index[j]]) | uint64_t(texture[index[j + 1]]) << 32;
+            std::memcpy(target + i + j, &pair, sizeof pair);
+        }
+    }
 }
 
 }  // namespace HWY_NAMESPACE
