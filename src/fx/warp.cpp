@@ -57,27 +57,36 @@ HWY_INLINE hn::VFromD<D> TexelIndices(D d, const uint32_t* here) {
     return hn::Or(column, row);
 }
 
-// The indices of a block of pixels are computed in vectors and stored; the
-// texels are then read one by one and written two to a 64-bit word. Hardware
-// gathers, vectors assembled from single texels, and whole-vector loads for
-// runs of consecutive indices (with a fix-up pass for the rest) all measured
-// slower than this: the shuffles, gathers and run checks cost more than the
-// scalar loads they replace, and the store port is the limit otherwise.
+// Where x86 has a hardware gather, eight indices at a time go to one gather
+// (sixteen-lane gathers measured slower). Elsewhere the indices are computed
+// four at a time and the texels read one by one and written two to a 64-bit
+// word: vectors assembled from single texels cost more in shuffles. Whole-
+// vector loads for runs of consecutive indices, with a fix-up pass for the
+// rest, measured slower than both on x86: the run checks cost more than the
+// loads they save.
 void DisplacementLookupKernel(const int32_t* field, const Pixel* texture, Pixel* target) {
     constexpr size_t kCount = size_t(kWarpWidth) * (kWarpHeight - 1);
-    constexpr size_t kBlock = 16;  // pixels per block, a whole number of vectors at every level
-    static_assert(kCount % kBlock == 0, "whole blocks cover the rows");
-    static_assert(std::endian::native == std::endian::little, "two texels are stored as one little-endian word");
-    const hn::CappedTag<uint32_t, kBlock> d;
     const uint32_t* heights = reinterpret_cast<const uint32_t*>(field);
-    alignas(64) uint32_t index[kBlock];
-    for (size_t i = 0; i < kCount; i += kBlock) {
-        for (size_t j = 0; j < kBlock; j += hn::Lanes(d)) hn::Store(TexelIndices(d, heights + i + j), d, index + j);
-        for (size_t j = 0; j < kBlock; j += 2) {
+#if HWY_ARCH_X86 && HWY_TARGET <= HWY_AVX2
+    const hn::CappedTag<uint32_t, 8> d;
+    static_assert(kCount % 8 == 0, "whole vectors cover the rows");
+    for (size_t i = 0; i < kCount; i += hn::Lanes(d)) {
+        const auto index = hn::BitCast(hn::RebindToSigned<decltype(d)>(), TexelIndices(d, heights + i));
+        hn::StoreU(hn::GatherIndex(d, texture, index), d, target + i);
+    }
+#else
+    static_assert(kCount % 4 == 0, "whole vectors cover the rows");
+    static_assert(std::endian::native == std::endian::little, "two texels are stored as one little-endian word");
+    const hn::CappedTag<uint32_t, 4> d;
+    for (size_t i = 0; i < kCount; i += 4) {
+        alignas(16) uint32_t index[4];
+        for (size_t j = 0; j < 4; j += hn::Lanes(d)) hn::Store(TexelIndices(d, heights + i + j), d, index + j);
+        for (size_t j = 0; j < 4; j += 2) {
             const uint64_t pair = uint64_t(texture[index[j]]) | uint64_t(texture[index[j + 1]]) << 32;
             std::memcpy(target + i + j, &pair, sizeof pair);
         }
     }
+#endif
 }
 
 }  // namespace HWY_NAMESPACE
