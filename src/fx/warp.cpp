@@ -57,13 +57,9 @@ HWY_INLINE hn::VFromD<D> TexelIndices(D d, const uint32_t* here) {
     return hn::Or(column, row);
 }
 
-// Where x86 has a hardware gather, eight indices at a time go to one gather
-// (sixteen-lane gathers measured slower). Elsewhere the indices are computed
-// four at a time and the texels read one by one and written two to a 64-bit
-// word: vectors assembled from single texels cost more in shuffles. Whole-
-// vector loads for runs of consecutive indices, with a fix-up pass for the
-// rest, measured slower than both on x86: the run checks cost more than the
-// loads they save.
+// x86 with a gather: one eight-lane gather per vector (sixteen lanes were slower). Elsewhere: four
+// indices per vector, texels read singly and stored two per 64-bit word. Measured slower: building
+// vectors from texels (shuffles), and whole-vector loads for runs of consecutive indices (run checks).
 void DisplacementLookupKernel(const int32_t* field, const Pixel* texture, Pixel* target) {
     constexpr size_t kCount = size_t(kWarpWidth) * (kWarpHeight - 1);
     const uint32_t* heights = reinterpret_cast<const uint32_t*>(field);
