@@ -8,7 +8,9 @@
 #include <hwy/highway.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
+#include <cstring>
 
 #include "core/pixel_ops-inl.h"
 #include "core/screen.h"
@@ -43,19 +45,44 @@ void StampHeightKernel(int32_t x, int32_t y, const int32_t* stamp, int32_t* fiel
 
 // Texel index of each pixel: bits 8..17 of dx are the column, bits 8..16 of
 // dy the row, so the index is (dx >> 8) & 1023 ORed with (dy << 2) & (511 << 10).
+// No bit of dx or dy above bit 17 reaches the index, so unsigned differences
+// and shifts give the same indices as signed ones.
+template <class D>
+HWY_INLINE hn::VFromD<D> TexelIndices(D d, const uint32_t* here) {
+    const auto base = hn::LoadU(d, here);
+    const auto dx = hn::Sub(hn::LoadU(d, here + 1), base);
+    const auto dy = hn::Sub(hn::LoadU(d, here + kWarpWidth), base);
+    const auto column = hn::And(hn::ShiftRight<8>(dx), hn::Set(d, kWarpTextureWidth - 1));
+    const auto row = hn::And(hn::ShiftLeft<2>(dy), hn::Set(d, (kWarpTextureHeight - 1) * kWarpTextureWidth));
+    return hn::Or(column, row);
+}
+
+// x86 with a gather: one eight-lane gather per vector (sixteen lanes were slower). Elsewhere: four
+// indices per vector, texels read singly and stored two per 64-bit word. Measured slower: building
+// vectors from texels (shuffles), and whole-vector loads for runs of consecutive indices (run checks).
 void DisplacementLookupKernel(const int32_t* field, const Pixel* texture, Pixel* target) {
     constexpr size_t kCount = size_t(kWarpWidth) * (kWarpHeight - 1);
-    static_assert(kCount % (HWY_MAX_BYTES / sizeof(int32_t)) == 0, "whole vectors cover the rows");
-    auto step = [&](auto d, size_t i) HWY_ATTR {
-        const hn::RebindToUnsigned<decltype(d)> du;
-        const auto here = hn::LoadU(d, field + i);
-        const auto dx = hn::Sub(hn::LoadU(d, field + i + 1), here);
-        const auto dy = hn::Sub(hn::LoadU(d, field + i + kWarpWidth), here);
-        const auto column = hn::And(hn::ShiftRight<8>(dx), hn::Set(d, kWarpTextureWidth - 1));
-        const auto row = hn::And(hn::ShiftLeft<2>(dy), hn::Set(d, (kWarpTextureHeight - 1) * kWarpTextureWidth));
-        hn::StoreU(hn::GatherIndex(du, texture, hn::Or(column, row)), du, target + i);
-    };
-    Sweep(hn::ScalableTag<int32_t>(), 0, kCount, step);
+    const uint32_t* heights = reinterpret_cast<const uint32_t*>(field);
+#if HWY_ARCH_X86 && HWY_TARGET <= HWY_AVX2
+    const hn::CappedTag<uint32_t, 8> d;
+    static_assert(kCount % 8 == 0, "whole vectors cover the rows");
+    for (size_t i = 0; i < kCount; i += hn::Lanes(d)) {
+        const auto index = hn::BitCast(hn::RebindToSigned<decltype(d)>(), TexelIndices(d, heights + i));
+        hn::StoreU(hn::GatherIndex(d, texture, index), d, target + i);
+    }
+#else
+    static_assert(kCount % 4 == 0, "whole vectors cover the rows");
+    static_assert(std::endian::native == std::endian::little, "two texels are stored as one little-endian word");
+    const hn::CappedTag<uint32_t, 4> d;
+    for (size_t i = 0; i < kCount; i += 4) {
+        alignas(16) uint32_t index[4];
+        for (size_t j = 0; j < 4; j += hn::Lanes(d)) hn::Store(TexelIndices(d, heights + i + j), d, index + j);
+        for (size_t j = 0; j < 4; j += 2) {
+            const uint64_t pair = uint64_t(texture[index[j]]) | uint64_t(texture[index[j + 1]]) << 32;
+            std::memcpy(target + i + j, &pair, sizeof pair);
+        }
+    }
+#endif
 }
 
 }  // namespace HWY_NAMESPACE

@@ -124,6 +124,7 @@ TEST_P(DisplacementLookup, DifferencesAddressTheTexture) {
         {0, 256, 256, 1, 1},
         {0, -256, 0, 1023, 0},
         {0, 0, -256, 0, 511},
+        {0, -256, -256, 1023, 511},               // the texture's last texel
         {1000, 1000 + 255, 1000 + 511, 0, 1},     // fractions of 256 drop
         {0, 1026 * 256 + 17, 514 * 256, 2, 2},    // beyond the texture: wraps
         {INT32_MIN, INT32_MAX, 0, 1023, 0},       // dx wraps to -1, dy to INT32_MIN
