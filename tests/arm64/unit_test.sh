@@ -23,5 +23,7 @@ suites=(
     # image: both PNG decoders
     '*/PngTest' PngDecoders
 )
-filter=$(printf '%s.*:' "${suites[@]}")
+# Each suite by its own name and as a suite of parameterised levels (Levels/NAME.*).
+filter=
+for suite in "${suites[@]}"; do filter+="$suite.*:*/$suite.*:"; done
 exec "$MORVA_QEMU" -cpu max "$tests" --gtest_filter="${filter%:}"
