@@ -12,7 +12,10 @@
 #include "core/system.h"
 #include "core/timeline.h"
 #include "engine3d/engine.h"
+#include "parts/morph_scene.h"
+#include "parts/opening.h"
 #include "parts/runtime.h"
+#include "parts/thanks.h"
 
 namespace testing_show {
 
@@ -32,6 +35,16 @@ inline void StartShowRuntime(void (*loadAssets)() = nullptr) {
     if (loadAssets && loaded.insert(loadAssets).second) loadAssets();
     core::Screen.pixels = screen.data();
     core::SetScreenGeometry(640, 480);
+}
+
+// The sequencer and the demo parts as the show begins, whatever the tests
+// before left in this process: part 0 at tick 0, no demo part started.
+inline void ReturnToTheShowsFirstState() {
+    core::PartIndex = 0;
+    core::TickCount = 0;
+    parts::Opening = parts::OpeningState{};
+    parts::MorphScene = parts::MorphSceneState{};
+    parts::Thanks = parts::ThanksState{};
 }
 
 // floor(t x level / 32768) for a byte t: the fade arithmetic, computed plainly.

@@ -17,6 +17,7 @@
 #include "parts/morph_scene.h"
 #include "parts/opening.h"
 #include "parts/runtime.h"
+#include "parts/show_fixture.h"
 #include "parts/thanks.h"
 #include "parts/timeline.h"
 #include "show/loop.h"
@@ -40,11 +41,7 @@ void ShowIn(const std::string& folder) {
     if (chdir(folder.c_str()) != 0) _exit(99);
     core::ArchiveName = nullptr;
     core::ArchiveReady = false;
-    core::PartIndex = 0;
-    core::TickCount = 0;
-    parts::Opening = parts::OpeningState{};
-    parts::MorphScene = parts::MorphSceneState{};
-    parts::Thanks = parts::ThanksState{};
+    testing_show::ReturnToTheShowsFirstState();
     core::SystemStart();
     core::SetScreenGeometry(640, 480);
     core::BackBuffer = new Pixel[2 * 640 * 480]();

@@ -14,6 +14,7 @@
 
 #include "audio/soundtrack.h"
 #include "core/system.h"
+#include "parts/show_fixture.h"
 #include "show/loop.h"
 #include "show/platform.h"
 #include "show/player.h"
@@ -74,6 +75,7 @@ testsupport::ChildResult PlayScript(const std::vector<Stage>& stages) {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         if (chdir(MORVA_DATA_DIR) != 0) return;
+        testing_show::ReturnToTheShowsFirstState();
         script = stages;
         script.push_back({[](double) {
             video::PushKey(video::kEscape);
