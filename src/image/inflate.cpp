@@ -117,14 +117,20 @@ private:
         return kInvalid;
     }
 
-    // Counts `count` output bytes, storing those within `keep`, and notes the
-    // moment the output reaches the watched count.
-    void Produced(uint64_t count, bool copyGoesOn) {
-        if (report_.produced < watch_ && report_.produced + count >= watch_) {
-            report_.watchBits = at_;
-            report_.watchMidCopy = copyGoesOn || report_.produced + count > watch_;
-        }
+    // Counts `count` output bytes, storing those within `keep`, and notes
+    // the moment the output reaches the watched count and the input read
+    // when zlib, with no more room, would stop: `readSoFar` bits, which is
+    // all of the symbol's bits, or for stored bytes those before this one.
+    void Produced(uint64_t count, bool copyGoesOn, uint64_t readSoFar) {
+        uint64_t before = report_.produced;
         report_.produced += count;
+        if (before < watch_ && report_.produced >= watch_) {
+            report_.watchBits = at_;
+            report_.watchMidCopy = copyGoesOn || report_.produced > watch_;
+            if (report_.watchMidCopy) report_.stallBits = at_;
+        } else if (before == watch_) {
+            report_.stallBits = readSoFar;
+        }
     }
     void PutByte(uint8_t byte) {
         if (out_.size() < keep_) out_.push_back(byte);
@@ -157,8 +163,9 @@ private:
         if (length != (~check & 0xFFFF)) return Damaged();
         for (uint32_t i = 0; i < length; ++i) {
             if (!Have(8)) return false;
+            uint64_t before = at_;
             PutByte(uint8_t(Take(8)));
-            Produced(1, i + 1 < length);
+            Produced(1, i + 1 < length, before);
         }
         return true;
     }
@@ -221,7 +228,7 @@ private:
             if (symbol == kInvalid || symbol >= kLargestLiteralLengths) return Damaged();
             if (symbol < kEndOfBlock) {
                 PutByte(uint8_t(symbol));
-                Produced(1, false);
+                Produced(1, false, at_);
                 continue;
             }
             if (symbol == kEndOfBlock) return true;
@@ -236,7 +243,7 @@ private:
             uint64_t start = callStart_(report_.produced);
             if (distance > report_.produced - start + std::min(start, window_)) return Damaged(true);
             for (uint32_t i = 0; i < length && report_.produced + i < keep_; ++i) PutByte(out_[out_.size() - distance]);
-            Produced(length, false);
+            Produced(length, false, at_);
         }
     }
 

@@ -21,6 +21,10 @@ struct InflateReport {
     // and whether a match or a stored block went on past it.
     uint64_t watchBits = 0;
     bool watchMidCopy = false;
+    // The input bits read when zlib, out of room at the watched count, would
+    // stop: the bits of the first symbol that writes past it (none for a
+    // stored byte). Zero when nothing is written past it.
+    uint64_t stallBits = 0;
 };
 
 // Inflates a zlib stream (RFC 1950 around RFC 1951), refusing what zlib

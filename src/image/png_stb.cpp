@@ -196,11 +196,11 @@ constexpr uint64_t kLibpngReadPiece = 8192, kLibpngCheckPiece = 1024;
 
 bool LibpngKeepsRows(const InflateReport& report, uint64_t rowBytes, const std::vector<uint64_t>& pieceEnds) {
     if (report.ending != InflateReport::Ending::kDamaged || report.produced < rowBytes) return false;
-    if (report.produced > rowBytes) return true;
     uint64_t imageDataEnd = pieceEnds.back();
-    if (report.damageNeedsRoom) return (report.damageBits + 7) / 8 < imageDataEnd;
+    auto allRead = [&](uint64_t bits) { return (bits + 7) / 8 >= imageDataEnd; };
+    if (report.produced > rowBytes) return !allRead(report.stallBits);
+    if (report.damageNeedsRoom) return !allRead(report.damageBits);
     uint64_t read = (report.watchBits + 7) / 8;
-    if (report.watchMidCopy) return read < imageDataEnd;
     auto piece = std::lower_bound(pieceEnds.begin(), pieceEnds.end(), read);
     return piece == pieceEnds.end() || report.damageBits > *piece * 8;
 }
