@@ -205,9 +205,9 @@ bool LibpngKeepsRows(const InflateReport& report, uint64_t rowBytes, const std::
     return piece == pieceEnds.end() || report.damageBits > *piece * 8;
 }
 
-// The rows of a damaged image data stream libpng keeps, or nothing.
-std::vector<uint8_t> RowsLibpngKeeps(const std::vector<uint8_t>& zlib, const std::vector<PassRows>& passes,
-                                     const std::vector<uint64_t>& pieceEnds) {
+// Inflates the image data as libpng has zlib inflate it, the rows into `rows`.
+InflateReport InflateImageData(const std::vector<uint8_t>& zlib, const std::vector<PassRows>& passes,
+                               std::vector<uint8_t>& rows) {
     uint64_t rowBytes = ImageDataBytes(passes);
     // Where the zlib call writing output byte `at` began: the start of its row.
     auto callStart = [&](uint64_t at) {
@@ -219,10 +219,7 @@ std::vector<uint8_t> RowsLibpngKeeps(const std::vector<uint8_t>& zlib, const std
         }
         return passStart + (at - passStart) / kLibpngCheckPiece * kLibpngCheckPiece;
     };
-    std::vector<uint8_t> rows;
-    InflateReport report = InflateZlib(zlib.data(), zlib.size(), rowBytes, rowBytes, callStart, rows);
-    if (!LibpngKeepsRows(report, rowBytes, pieceEnds)) rows.clear();
-    return rows;
+    return InflateZlib(zlib.data(), zlib.size(), rowBytes, rowBytes, callStart, rows);
 }
 
 // The inflated zlib stream, empty when stb finds it damaged.
@@ -353,8 +350,9 @@ DecodeStatus ReadCheckedPng(std::FILE* file, std::vector<uint8_t>& png, std::vec
         // stb drops all its output at damage. libpng keeps the picture when
         // the damage comes after the rows; stb then gets the rows alone, as
         // stored blocks in one IDAT in place of the file's.
-        std::vector<uint8_t> rows = RowsLibpngKeeps(zlib, passes, pieceEnds);
-        if (rows.empty()) return DecodeStatus::kNotDecoded;
+        std::vector<uint8_t> rows;
+        InflateReport report = InflateImageData(zlib, passes, rows);
+        if (!LibpngKeepsRows(report, ImageDataBytes(passes), pieceEnds)) return DecodeStatus::kNotDecoded;
         std::vector<uint8_t> stored = StoredZlibStream(rows);
         std::vector<uint8_t> imageData = MakeChunk("IDAT", stored.data(), stored.size());
         for (auto c = imageDataChunks.rbegin(); c != imageDataChunks.rend(); ++c)
@@ -368,6 +366,12 @@ DecodeStatus ReadCheckedPng(std::FILE* file, std::vector<uint8_t>& png, std::vec
     // stream ends there; after more data than the rows need, it only warns.
     bool moreThanTheRows = uint64_t(inflatedBytes) > ImageDataBytes(passes);
     if (adler != GetBigEndian32(zlib.data() + zlib.size() - 4) && !moreThanTheRows) return DecodeStatus::kNotDecoded;
+    // stb also takes streams zlib refuses: code sets that leave codes unused,
+    // distances past the window the stream's header gives.
+    std::vector<uint8_t> rows;
+    InflateReport report = InflateImageData(zlib, passes, rows);
+    if (report.ending == InflateReport::Ending::kDamaged && !LibpngKeepsRows(report, ImageDataBytes(passes), pieceEnds))
+        return DecodeStatus::kNotDecoded;
     return DecodeStatus::kDecoded;
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <stdlib.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include "common/archive_read.h"
 #include "common/png_write.h"
 #include "core/archive.h"
+#include "core/byte_order.h"
 #include "core/errors.h"
 #include "core/screen.h"
 #include "e2e/show_data.h"
@@ -384,13 +386,20 @@ std::vector<uint8_t> Joined(std::initializer_list<std::vector<uint8_t>> parts) {
     return joined;
 }
 
-// A 4 x 2 grey picture whose image data is the given IDAT chunks.
-std::vector<uint8_t> GreyPictureWithImageData(std::initializer_list<std::vector<uint8_t>> imageData) {
+// An 8-bit grey picture whose image data is the given IDAT chunks.
+std::vector<uint8_t> GreyPictureWithImageData(uint32_t width, uint32_t height,
+                                              std::initializer_list<std::vector<uint8_t>> imageData) {
     std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    testsupport::AppendChunk(png, "IHDR", {0, 0, 0, 4, 0, 0, 0, 2, 8, PNG_COLOR_TYPE_GRAY, 0, 0, 0});
+    std::vector<uint8_t> header = {0, 0, 0, 0, 0, 0, 0, 0, 8, PNG_COLOR_TYPE_GRAY, 0, 0, 0};
+    core::PutBigEndian32(&header[0], width);
+    core::PutBigEndian32(&header[4], height);
+    testsupport::AppendChunk(png, "IHDR", header);
     for (const auto& chunk : imageData) testsupport::AppendChunk(png, "IDAT", chunk);
     testsupport::AppendChunk(png, "IEND", {});
     return png;
+}
+std::vector<uint8_t> GreyPictureWithImageData(std::initializer_list<std::vector<uint8_t>> imageData) {
+    return GreyPictureWithImageData(4, 2, imageData);
 }
 
 // Two pictures whose deflate streams break after all their rows (fuzzers'
@@ -473,6 +482,54 @@ TEST(PngDecoders, DamageAfterTheRowsIsFatalOnlyWhereZlibMeetsItWithTheLastRow) {
         EXPECT_EQ(nativeStatus, expected) << c.name;
         EXPECT_EQ(webStatus, expected) << c.name;
         if (native.rows && web.rows) ExpectSameColours(native, web, c.name);
+        std::free(native.rows);
+        std::free(web.rows);
+    }
+}
+
+// stb takes some streams zlib refuses. A 99 x 10 picture whose rows are two
+// stored blocks around a match 600 bytes back, 700 bytes in, at the start of
+// its eighth row: zlib has the row being written and, before it, only the
+// window the stream's header gives (512 bytes, or 32 KiB).
+TEST(PngDecoders, RefuseADistancePastTheWindowTheStreamGives) {
+    std::vector<uint8_t> rows;
+    for (int y = 0; y < 10; ++y) {
+        rows.push_back(0);
+        for (int x = 0; x < 99; ++x) rows.push_back(uint8_t((x * 7 + y * 13) % 251));
+    }
+    std::vector<uint8_t> before(rows.begin(), rows.begin() + 700), after(rows.begin() + 703, rows.end());
+    for (int i = 0; i < 3; ++i) rows[700 + i] = rows[100 + i];
+    // Length 3, distance 513 + 87, end of block, and the last block's
+    // header: stored (its lengths start at the next byte).
+    std::vector<uint8_t> match = DeflateBits("0 10 0000001 10010 11101010 0000000 1 00");
+    std::vector<uint8_t> lastBlock = StoredBlock(after, true);
+    lastBlock.erase(lastBlock.begin());
+    uint8_t adler[4];
+    core::PutBigEndian32(adler, uint32_t(adler32(1, rows.data(), uInt(rows.size()))));
+    const std::vector<uint8_t> trailer(adler, adler + 4);
+    const struct {
+        const char* name;
+        std::vector<uint8_t> header;
+        bool decoded;
+    } cases[] = {
+        {"512-byte window", {0x18, 0x19}, false},
+        {"32 KiB window", {0x78, 0x01}, true},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> png = GreyPictureWithImageData(
+            99, 10, {Joined({c.header, StoredBlock(before, false), match, lastBlock, trailer})});
+        std::FILE* file = std::tmpfile();
+        ASSERT_NE(file, nullptr);
+        std::fwrite(png.data(), 1, png.size(), file);
+        image::DecodeStatus nativeStatus, webStatus;
+        image::DecodedRows native = DecodeAt(file, 0, kDecoders[0], nativeStatus);
+        image::DecodedRows web = DecodeAt(file, 0, kDecoders[1], webStatus);
+        std::fclose(file);
+        image::DecodeStatus expected = c.decoded ? image::DecodeStatus::kDecoded : image::DecodeStatus::kNotDecoded;
+        EXPECT_EQ(nativeStatus, expected) << c.name;
+        EXPECT_EQ(webStatus, expected) << c.name;
+        if (native.rows && web.rows) ExpectSameColours(native, web, c.name);
+        if (native.rows) EXPECT_EQ(native.rows[7 * 99], rows[101]) << c.name;  // the match's second byte
         std::free(native.rows);
         std::free(web.rows);
     }
