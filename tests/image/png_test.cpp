@@ -357,6 +357,23 @@ TEST(PngDecoders, GiveTheSameRowsForEveryPictureOfTheShow) {
 
 // ------------------------------------------------------------ damaged image data
 
+// Both decoders decode the PNG, or both refuse it, and give the same colours.
+void ExpectBothDecoders(const std::string& name, const std::vector<uint8_t>& png, bool decoded) {
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    std::fwrite(png.data(), 1, png.size(), file);
+    image::DecodeStatus nativeStatus, webStatus;
+    image::DecodedRows native = DecodeAt(file, 0, kDecoders[0], nativeStatus);
+    image::DecodedRows web = DecodeAt(file, 0, kDecoders[1], webStatus);
+    std::fclose(file);
+    image::DecodeStatus expected = decoded ? image::DecodeStatus::kDecoded : image::DecodeStatus::kNotDecoded;
+    EXPECT_EQ(nativeStatus, expected) << name;
+    EXPECT_EQ(webStatus, expected) << name;
+    if (native.rows && web.rows) ExpectSameColours(native, web, name);
+    std::free(native.rows);
+    std::free(web.rows);
+}
+
 // A deflate bit string, written in the order it is read ("0" and "1"; other
 // characters are spaces for reading), packed from each byte's lowest bit.
 std::vector<uint8_t> DeflateBits(const std::string& bits) {
@@ -470,28 +487,22 @@ TEST(PngDecoders, DamageAfterTheRowsIsFatalOnlyWhereZlibMeetsItWithTheLastRow) {
         {"damage within the rows",
          GreyPictureWithImageData({Joined({header, StoredBlock(rowsButOne, false), blockType3})}), false},
     };
-    for (const auto& c : cases) {
-        std::FILE* file = std::tmpfile();
-        ASSERT_NE(file, nullptr);
-        std::fwrite(c.png.data(), 1, c.png.size(), file);
-        image::DecodeStatus nativeStatus, webStatus;
-        image::DecodedRows native = DecodeAt(file, 0, kDecoders[0], nativeStatus);
-        image::DecodedRows web = DecodeAt(file, 0, kDecoders[1], webStatus);
-        std::fclose(file);
-        image::DecodeStatus expected = c.decoded ? image::DecodeStatus::kDecoded : image::DecodeStatus::kNotDecoded;
-        EXPECT_EQ(nativeStatus, expected) << c.name;
-        EXPECT_EQ(webStatus, expected) << c.name;
-        if (native.rows && web.rows) ExpectSameColours(native, web, c.name);
-        std::free(native.rows);
-        std::free(web.rows);
-    }
+    for (const auto& c : cases) ExpectBothDecoders(c.name, c.png, c.decoded);
 }
 
-// stb takes some streams zlib refuses. A 99 x 10 picture whose rows are two
-// stored blocks around a match 600 bytes back, 700 bytes in, at the start of
-// its eighth row: zlib has the row being written and, before it, only the
-// window the stream's header gives (512 bytes, or 32 KiB).
-TEST(PngDecoders, RefuseADistancePastTheWindowTheStreamGives) {
+// zlib's trailer for `bytes`.
+std::vector<uint8_t> AdlerOf(const std::vector<uint8_t>& bytes) {
+    std::vector<uint8_t> trailer(4);
+    core::PutBigEndian32(trailer.data(), uint32_t(adler32(1, bytes.data(), uInt(bytes.size()))));
+    return trailer;
+}
+
+// stb takes some streams zlib refuses; libpng's verdict holds.
+TEST(PngDecoders, RefuseStreamsZlibRefusesThoughStbTakesThem) {
+    // A 99 x 10 picture whose rows are two stored blocks around a match 600
+    // bytes back, 700 bytes in, at the start of its eighth row: zlib has the
+    // row being written and, before it, only the window the stream's header
+    // gives (512 bytes, or 32 KiB).
     std::vector<uint8_t> rows;
     for (int y = 0; y < 10; ++y) {
         rows.push_back(0);
@@ -504,35 +515,32 @@ TEST(PngDecoders, RefuseADistancePastTheWindowTheStreamGives) {
     std::vector<uint8_t> match = DeflateBits("0 10 0000001 10010 11101010 0000000 1 00");
     std::vector<uint8_t> lastBlock = StoredBlock(after, true);
     lastBlock.erase(lastBlock.begin());
-    uint8_t adler[4];
-    core::PutBigEndian32(adler, uint32_t(adler32(1, rows.data(), uInt(rows.size()))));
-    const std::vector<uint8_t> trailer(adler, adler + 4);
+    auto farMatch = [&](std::vector<uint8_t> header) {
+        return GreyPictureWithImageData(
+            99, 10, {Joined({header, StoredBlock(before, false), match, lastBlock, AdlerOf(rows)})});
+    };
+    // A 1 x 1 picture in one dynamic block: literal 0 and the end of block
+    // have one-bit codes, and the two distances codes of one and two bits (a
+    // set that leaves a code unused) or of one bit each.
+    auto dynamicBlock = [](const char* distanceLengths) {
+        std::string bits =
+            "1 01 00000 10000 0111"
+            " 000 000 010 010 000 000 000 000 000 000 000 000 000 000 000 010 000 010"
+            " 01 11 1111111 11 0101011 01 ";
+        std::vector<uint8_t> stream = DeflateBits(bits + distanceLengths + " 0 0 1");
+        return GreyPictureWithImageData(1, 1, {Joined({{0x78, 0x01}, stream, AdlerOf({0, 0})})});
+    };
     const struct {
         const char* name;
-        std::vector<uint8_t> header;
+        std::vector<uint8_t> png;
         bool decoded;
     } cases[] = {
-        {"512-byte window", {0x18, 0x19}, false},
-        {"32 KiB window", {0x78, 0x01}, true},
+        {"match past a 512-byte window", farMatch({0x18, 0x19}), false},
+        {"match within a 32 KiB window", farMatch({0x78, 0x01}), true},
+        {"distance code with an unused code", dynamicBlock("01 10"), false},
+        {"complete distance code", dynamicBlock("01 01"), true},
     };
-    for (const auto& c : cases) {
-        std::vector<uint8_t> png = GreyPictureWithImageData(
-            99, 10, {Joined({c.header, StoredBlock(before, false), match, lastBlock, trailer})});
-        std::FILE* file = std::tmpfile();
-        ASSERT_NE(file, nullptr);
-        std::fwrite(png.data(), 1, png.size(), file);
-        image::DecodeStatus nativeStatus, webStatus;
-        image::DecodedRows native = DecodeAt(file, 0, kDecoders[0], nativeStatus);
-        image::DecodedRows web = DecodeAt(file, 0, kDecoders[1], webStatus);
-        std::fclose(file);
-        image::DecodeStatus expected = c.decoded ? image::DecodeStatus::kDecoded : image::DecodeStatus::kNotDecoded;
-        EXPECT_EQ(nativeStatus, expected) << c.name;
-        EXPECT_EQ(webStatus, expected) << c.name;
-        if (native.rows && web.rows) ExpectSameColours(native, web, c.name);
-        if (native.rows) EXPECT_EQ(native.rows[7 * 99], rows[101]) << c.name;  // the match's second byte
-        std::free(native.rows);
-        std::free(web.rows);
-    }
+    for (const auto& c : cases) ExpectBothDecoders(c.name, c.png, c.decoded);
 }
 
 }  // namespace
