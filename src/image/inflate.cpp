@@ -126,8 +126,7 @@ private:
         report_.produced += count;
         if (before < watch_ && report_.produced >= watch_) {
             report_.watchBits = at_;
-            report_.watchMidCopy = copyGoesOn || report_.produced > watch_;
-            if (report_.watchMidCopy) report_.stallBits = at_;
+            if (copyGoesOn || report_.produced > watch_) report_.stallBits = at_;
         } else if (before == watch_) {
             report_.stallBits = readSoFar;
         }

@@ -17,15 +17,16 @@ struct InflateReport {
     uint64_t produced = 0;         // output bytes before the end or the damage
     uint64_t damageBits = 0;       // input bits read when the damage showed
     bool damageNeedsRoom = false;  // a distance too far back: zlib sees it only with room to copy
-    // When the output first reached `watch` bytes: the input bits read by then,
-    // and whether a match or a stored block went on past it.
+    // The input bits read when the output first reached `watch` bytes.
     uint64_t watchBits = 0;
-    bool watchMidCopy = false;
     // The input bits read when zlib, out of room at the watched count, would
     // stop: the bits of the first symbol that writes past it (none for a
     // stored byte). Zero when nothing is written past it.
     uint64_t stallBits = 0;
 };
+
+// zlib's checksum of `length` bytes.
+uint32_t Adler32(const uint8_t* data, size_t length);
 
 // Inflates a zlib stream (RFC 1950 around RFC 1951), refusing what zlib
 // refuses: bad header, unknown block type, stored lengths that disagree,
@@ -36,8 +37,6 @@ struct InflateReport {
 // output of the current call; `callStart(p)` gives where the call writing
 // byte p began. Only the first `keep` output bytes are stored in `out`; past
 // them the output is only counted and the Adler-32 is not checked.
-uint32_t Adler32(const uint8_t* data, size_t length);
-
 InflateReport InflateZlib(const uint8_t* data, size_t size, uint64_t watch, uint64_t keep,
                           const std::function<uint64_t(uint64_t)>& callStart, std::vector<uint8_t>& out);
 
