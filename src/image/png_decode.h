@@ -25,7 +25,8 @@ struct DecodedRows {
 
 // Both read the PNG from the file's current position and accept and reject the same files:
 // a bad CRC in a critical chunk, a damaged header or a bad zlib Adler-32 met
-// with the last row is kNotDecoded, a damaged ancillary chunk is skipped,
+// with the last row is kNotDecoded, a deflate stream damaged only after the
+// rows keeps the picture, a damaged ancillary chunk is skipped,
 // pictures over a million columns or rows are kNotDecoded, 16-bit ones
 // kSixteenBit, whatever their image data. On any status but kDecoded, rows is
 // nullptr.

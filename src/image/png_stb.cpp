@@ -11,9 +11,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "core/byte_order.h"
+#include "image/inflate.h"
 #include "image/png_decode.h"
 
 namespace image {
@@ -45,15 +47,6 @@ uint32_t Crc32(const uint8_t* data, size_t length) {
     uint32_t crc = 0xFFFFFFFFu;
     for (size_t i = 0; i < length; ++i) crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
     return crc ^ 0xFFFFFFFFu;
-}
-
-uint32_t Adler32(const uint8_t* data, size_t length) {
-    uint32_t a = 1, b = 0;
-    for (size_t i = 0; i < length; ++i) {
-        a = (a + data[i]) % 65521;
-        b = (b + a) % 65521;
-    }
-    return b << 16 | a;
 }
 
 // Appends exactly `count` bytes from the file, growing only as they arrive
@@ -111,24 +104,39 @@ bool IsValidHeader(const uint8_t* data) {
     return compression == 0 && filter == 0 && interlace <= 1;
 }
 
-// The bytes of the inflated image data: each row of each interlace pass
-// that has pixels, a filter byte and its samples packed at the bit depth.
-uint64_t ImageDataBytes(uint32_t width, uint32_t height, int bitDepth, int colourType, bool interlaced) {
+// The rows of the inflated image data, one entry for each interlace pass
+// that has pixels: how many rows, and the bytes of each (a filter byte and
+// the samples packed at the bit depth).
+struct PassRows {
+    uint64_t rows, rowBytes;
+};
+std::vector<PassRows> ImageDataRows(uint32_t width, uint32_t height, int bitDepth, int colourType, bool interlaced) {
     int samples = colourType == kColourRgb         ? 3
                   : colourType == kColourGreyAlpha ? 2
                   : colourType == kColourRgbAlpha  ? 4
                                                    : 1;
-    auto rowsBytes = [&](uint64_t w, uint64_t h) { return w == 0 ? 0 : h * (1 + (w * samples * bitDepth + 7) / 8); };
-    if (!interlaced) return rowsBytes(width, height);
+    std::vector<PassRows> passes;
+    auto addPass = [&](uint64_t w, uint64_t h) {
+        if (w != 0 && h != 0) passes.push_back({h, 1 + (w * samples * bitDepth + 7) / 8});
+    };
+    if (!interlaced) {
+        addPass(width, height);
+        return passes;
+    }
     // Adam7: the first column and row of each pass, and its steps.
     constexpr uint32_t kX[7] = {0, 4, 0, 2, 0, 1, 0}, kDx[7] = {8, 8, 4, 4, 2, 2, 1};
     constexpr uint32_t kY[7] = {0, 0, 4, 0, 2, 0, 1}, kDy[7] = {8, 8, 8, 4, 4, 2, 2};
-    uint64_t bytes = 0;
     for (int pass = 0; pass < 7; ++pass) {
         uint64_t w = width > kX[pass] ? (width - kX[pass] + kDx[pass] - 1) / kDx[pass] : 0;
         uint64_t h = height > kY[pass] ? (height - kY[pass] + kDy[pass] - 1) / kDy[pass] : 0;
-        bytes += rowsBytes(w, h);
+        addPass(w, h);
     }
+    return passes;
+}
+
+uint64_t ImageDataBytes(const std::vector<PassRows>& passes) {
+    uint64_t bytes = 0;
+    for (const PassRows& pass : passes) bytes += pass.rows * pass.rowBytes;
     return bytes;
 }
 
@@ -137,16 +145,81 @@ bool IsChunkType(const uint8_t* type) {
     return std::all_of(type, type + 4, [](uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); });
 }
 
+// A chunk of the given type around `length` bytes of data, with its CRC.
+std::vector<uint8_t> MakeChunk(const char* type, const uint8_t* data, size_t length) {
+    std::vector<uint8_t> chunk(8 + length + 4);
+    core::PutBigEndian32(&chunk[0], uint32_t(length));
+    std::memcpy(&chunk[4], type, 4);
+    if (length > 0) std::memcpy(&chunk[8], data, length);
+    core::PutBigEndian32(&chunk[8 + length], Crc32(&chunk[4], 4 + length));
+    return chunk;
+}
+
 // A PLTE chunk as stb is to read it: libpng keeps 256 entries and those the
 // file leaves out are black, so a pixel that indexes past the file's palette
 // comes out black; stb would read such an entry from memory it never set.
-std::vector<uint8_t> FullPaletteChunk(const uint8_t* type, const uint8_t* data, uint32_t length) {
-    std::vector<uint8_t> chunk(8 + kFullPaletteBytes + 4, 0);
-    core::PutBigEndian32(&chunk[0], kFullPaletteBytes);
-    std::memcpy(&chunk[4], type, 4);
-    std::memcpy(&chunk[8], data, length);
-    core::PutBigEndian32(&chunk[8 + kFullPaletteBytes], Crc32(&chunk[4], 4 + kFullPaletteBytes));
-    return chunk;
+std::vector<uint8_t> FullPaletteChunk(const uint8_t* data, uint32_t length) {
+    std::vector<uint8_t> palette(kFullPaletteBytes, 0);
+    std::memcpy(palette.data(), data, length);
+    return MakeChunk("PLTE", palette.data(), palette.size());
+}
+
+// `bytes` as a zlib stream of stored blocks, with their Adler-32.
+std::vector<uint8_t> StoredZlibStream(const std::vector<uint8_t>& bytes) {
+    constexpr size_t kLargestStoredBlock = 65535;
+    std::vector<uint8_t> stream = {0x78, 0x01};  // deflate, 32 KiB window, no dictionary
+    size_t at = 0;
+    do {
+        size_t length = std::min(bytes.size() - at, kLargestStoredBlock);
+        bool last = at + length == bytes.size();
+        uint8_t header[5] = {uint8_t(last ? 1 : 0), uint8_t(length), uint8_t(length >> 8), uint8_t(~length),
+                             uint8_t(~length >> 8)};
+        stream.insert(stream.end(), header, header + 5);
+        stream.insert(stream.end(), bytes.begin() + long(at), bytes.begin() + long(at + length));
+        at += length;
+    } while (at < bytes.size());
+    uint8_t adler[4];
+    core::PutBigEndian32(adler, Adler32(bytes.data(), bytes.size()));
+    stream.insert(stream.end(), adler, adler + 4);
+    return stream;
+}
+
+// libpng inflates the image data a row at a time (and what follows the rows
+// kLibpngCheckPiece bytes at a time), handing zlib the IDAT bytes in pieces:
+// each chunk, read kLibpngReadPiece bytes at a time. Damage met before the
+// last row is full is fatal. In the call that fills the last row zlib goes
+// on while it needs no room to write and its piece of input lasts, and
+// damage it meets there is fatal too. Should that call stop for want of room
+// with all the image data read, libpng looks for more image data and fails.
+// Otherwise damage found later only draws a warning and the picture is kept.
+constexpr uint64_t kLibpngReadPiece = 8192, kLibpngCheckPiece = 1024;
+
+bool LibpngKeepsRows(const InflateReport& report, uint64_t rowBytes, const std::vector<uint64_t>& pieceEnds) {
+    if (report.ending != InflateReport::Ending::kDamaged || report.produced < rowBytes) return false;
+    uint64_t imageDataEnd = pieceEnds.back();
+    auto allRead = [&](uint64_t bits) { return (bits + 7) / 8 >= imageDataEnd; };
+    if (report.produced > rowBytes) return !allRead(report.stallBits);
+    if (report.damageNeedsRoom) return !allRead(report.damageBits);
+    uint64_t read = (report.watchBits + 7) / 8;
+    auto piece = std::lower_bound(pieceEnds.begin(), pieceEnds.end(), read);
+    return piece == pieceEnds.end() || report.damageBits > *piece * 8;
+}
+
+// Inflates the image data as libpng has zlib inflate it, the rows into `rows`.
+InflateReport InflateImageData(const std::vector<uint8_t>& zlib, const std::vector<PassRows>& passes,
+                               std::vector<uint8_t>& rows) {
+    uint64_t rowBytes = ImageDataBytes(passes);
+    // Where the zlib call writing output byte `at` began: the start of its row.
+    auto callStart = [&](uint64_t at) {
+        uint64_t passStart = 0;
+        for (const PassRows& pass : passes) {
+            uint64_t passBytes = pass.rows * pass.rowBytes;
+            if (at < passStart + passBytes) return passStart + (at - passStart) / pass.rowBytes * pass.rowBytes;
+            passStart += passBytes;
+        }
+        return passStart + (at - passStart) / kLibpngCheckPiece * kLibpngCheckPiece;
+    };
+    return InflateZlib(zlib.data(), zlib.size(), rowBytes, rowBytes, callStart, rows);
 }
 
 // The inflated zlib stream, empty when stb finds it damaged.
@@ -175,6 +248,10 @@ DecodeStatus ReadCheckedPng(std::FILE* file, std::vector<uint8_t>& png, std::vec
     bool headerSeen = false, imageDataSeen = false, paletteSeen = false, transparency = false;
     uint32_t paletteEntries = 0;
     std::vector<uint8_t> chunk;
+    // Where each IDAT chunk sits in `png`, and where libpng's pieces of the
+    // image data end.
+    std::vector<std::pair<size_t, size_t>> imageDataChunks;
+    std::vector<uint64_t> pieceEnds;
     for (;;) {
         chunk.clear();
         if (!ReadExactly(file, 8, chunk)) return DecodeStatus::kNotDecoded;
@@ -234,7 +311,7 @@ DecodeStatus ReadCheckedPng(std::FILE* file, std::vector<uint8_t>& png, std::vec
             if (length == 0) return DecodeStatus::kNotDecoded;
             if (colourType != kColourPalette) continue;  // a suggestion for screens of few colours
             paletteEntries = std::min(length / 3, 1u << bitDepth);
-            std::vector<uint8_t> palette = FullPaletteChunk(type, data, paletteEntries * 3);
+            std::vector<uint8_t> palette = FullPaletteChunk(data, paletteEntries * 3);
             png.insert(png.end(), palette.begin(), palette.end());
             continue;
         }
@@ -248,7 +325,12 @@ DecodeStatus ReadCheckedPng(std::FILE* file, std::vector<uint8_t>& png, std::vec
             if (!usable) continue;
             transparency = true;
         }
-        if (isImageData) zlib.insert(zlib.end(), data, data + length);
+        if (isImageData) {
+            for (uint64_t piece = 0; piece < length; piece += kLibpngReadPiece)
+                pieceEnds.push_back(zlib.size() + std::min<uint64_t>(length, piece + kLibpngReadPiece));
+            zlib.insert(zlib.end(), data, data + length);
+            imageDataChunks.emplace_back(png.size(), chunk.size());
+        }
         png.insert(png.end(), chunk.begin(), chunk.end());
         if (isEnd) break;
     }
@@ -263,13 +345,33 @@ DecodeStatus ReadCheckedPng(std::FILE* file, std::vector<uint8_t>& png, std::vec
     stream.insert(stream.end(), kFollowingBytes, 0x00);
     std::vector<uint8_t> inflated = Inflate(stream);
     std::fill(stream.end() - kFollowingBytes, stream.end(), 0xFF);
-    if (inflated.empty() || Inflate(stream) != inflated) return DecodeStatus::kNotDecoded;
+    std::vector<PassRows> passes = ImageDataRows(width, height, bitDepth, colourType, interlaced);
+    if (inflated.empty() || Inflate(stream) != inflated) {
+        // stb drops all its output at damage. libpng keeps the picture when
+        // the damage comes after the rows; stb then gets the rows alone, as
+        // stored blocks in one IDAT in place of the file's.
+        std::vector<uint8_t> rows;
+        InflateReport report = InflateImageData(zlib, passes, rows);
+        if (!LibpngKeepsRows(report, ImageDataBytes(passes), pieceEnds)) return DecodeStatus::kNotDecoded;
+        std::vector<uint8_t> stored = StoredZlibStream(rows);
+        std::vector<uint8_t> imageData = MakeChunk("IDAT", stored.data(), stored.size());
+        for (auto c = imageDataChunks.rbegin(); c != imageDataChunks.rend(); ++c)
+            png.erase(png.begin() + long(c->first), png.begin() + long(c->first + c->second));
+        png.insert(png.begin() + long(imageDataChunks.front().first), imageData.begin(), imageData.end());
+        return DecodeStatus::kDecoded;
+    }
     size_t inflatedBytes = inflated.size();
     uint32_t adler = Adler32(inflated.data(), inflatedBytes);
     // libpng meets the Adler-32 while it reads the last row only when the
     // stream ends there; after more data than the rows need, it only warns.
-    bool moreThanTheRows = uint64_t(inflatedBytes) > ImageDataBytes(width, height, bitDepth, colourType, interlaced);
+    bool moreThanTheRows = uint64_t(inflatedBytes) > ImageDataBytes(passes);
     if (adler != GetBigEndian32(zlib.data() + zlib.size() - 4) && !moreThanTheRows) return DecodeStatus::kNotDecoded;
+    // stb also takes streams zlib refuses: code sets that leave codes unused,
+    // distances past the window the stream's header gives.
+    std::vector<uint8_t> rows;
+    InflateReport report = InflateImageData(zlib, passes, rows);
+    if (report.ending == InflateReport::Ending::kDamaged && !LibpngKeepsRows(report, ImageDataBytes(passes), pieceEnds))
+        return DecodeStatus::kNotDecoded;
     return DecodeStatus::kDecoded;
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <stdlib.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include "common/archive_read.h"
 #include "common/png_write.h"
 #include "core/archive.h"
+#include "core/byte_order.h"
 #include "core/errors.h"
 #include "core/screen.h"
 #include "e2e/show_data.h"
@@ -314,6 +316,22 @@ image::DecodedRows DecodeAt(FILE* file, long offset, const Decoder& decoder, ima
     return rows;
 }
 
+// libpng's rows (grey, or red green blue, with or without alpha) and stb's
+// red green blue rows give the same colours.
+void ExpectSameColours(const image::DecodedRows& native, const image::DecodedRows& web, const std::string& name) {
+    ASSERT_EQ(native.width, web.width) << name;
+    ASSERT_EQ(native.height, web.height) << name;
+    for (uint32_t y = 0; y < native.height; ++y) {
+        for (uint32_t x = 0; x < native.width; ++x) {
+            const uint8_t* a = native.rows + y * native.rowBytes + size_t(x) * native.channels;
+            const uint8_t* b = web.rows + y * web.rowBytes + size_t(x) * web.channels;
+            bool grey = native.channels <= 2;
+            uint8_t expected[3] = {a[0], grey ? a[0] : a[1], grey ? a[0] : a[2]};
+            ASSERT_TRUE(std::equal(expected, expected + 3, b)) << name << " at (" << x << ", " << y << ")";
+        }
+    }
+}
+
 // Every picture of the show's data, read straight from the archive as the
 // show reads it, comes out of both decoders with the same bytes.
 TEST(PngDecoders, GiveTheSameRowsForEveryPictureOfTheShow) {
@@ -329,22 +347,200 @@ TEST(PngDecoders, GiveTheSameRowsForEveryPictureOfTheShow) {
         image::DecodedRows web = DecodeAt(file, long(item.offset), kDecoders[1], webStatus);
         ASSERT_EQ(nativeStatus, image::DecodeStatus::kDecoded) << item.name;
         ASSERT_EQ(webStatus, image::DecodeStatus::kDecoded) << item.name;
-        ASSERT_EQ(native.width, web.width) << item.name;
-        ASSERT_EQ(native.height, web.height) << item.name;
-        for (uint32_t y = 0; y < native.height; ++y) {
-            for (uint32_t x = 0; x < native.width; ++x) {
-                const uint8_t* a = native.rows + y * native.rowBytes + size_t(x) * native.channels;
-                const uint8_t* b = web.rows + y * web.rowBytes + size_t(x) * web.channels;
-                bool grey = native.channels <= 2;
-                uint8_t expected[3] = {a[0], grey ? a[0] : a[1], grey ? a[0] : a[2]};
-                ASSERT_TRUE(std::equal(expected, expected + 3, b)) << item.name << " at (" << x << ", " << y << ")";
-            }
-        }
+        ExpectSameColours(native, web, item.name);
         std::free(native.rows);
         std::free(web.rows);
     }
     std::fclose(file);
     EXPECT_GT(pictures, 20);
+}
+
+// ------------------------------------------------------------ damaged image data
+
+// Both decoders decode the PNG, or both refuse it, and give the same colours.
+void ExpectBothDecoders(const std::string& name, const std::vector<uint8_t>& png, bool decoded) {
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    std::fwrite(png.data(), 1, png.size(), file);
+    image::DecodeStatus nativeStatus, webStatus;
+    image::DecodedRows native = DecodeAt(file, 0, kDecoders[0], nativeStatus);
+    image::DecodedRows web = DecodeAt(file, 0, kDecoders[1], webStatus);
+    std::fclose(file);
+    image::DecodeStatus expected = decoded ? image::DecodeStatus::kDecoded : image::DecodeStatus::kNotDecoded;
+    EXPECT_EQ(nativeStatus, expected) << name;
+    EXPECT_EQ(webStatus, expected) << name;
+    if (native.rows && web.rows) ExpectSameColours(native, web, name);
+    std::free(native.rows);
+    std::free(web.rows);
+}
+
+// A deflate bit string, written in the order it is read ("0" and "1"; other
+// characters are spaces for reading), packed from each byte's lowest bit.
+std::vector<uint8_t> DeflateBits(const std::string& bits) {
+    std::vector<uint8_t> bytes;
+    int count = 0;
+    for (char c : bits) {
+        if (c != '0' && c != '1') continue;
+        if (count % 8 == 0) bytes.push_back(0);
+        if (c == '1') bytes.back() |= uint8_t(1 << (count % 8));
+        ++count;
+    }
+    return bytes;
+}
+
+// A stored deflate block around `bytes` (its lengths as given, or made to disagree).
+std::vector<uint8_t> StoredBlock(const std::vector<uint8_t>& bytes, bool last, bool badLengths = false) {
+    size_t length = bytes.size();
+    std::vector<uint8_t> block = {uint8_t(last ? 1 : 0), uint8_t(length), uint8_t(length >> 8),
+                                  uint8_t(badLengths ? 0 : ~length), uint8_t(badLengths ? 0 : ~length >> 8)};
+    block.insert(block.end(), bytes.begin(), bytes.end());
+    return block;
+}
+
+std::vector<uint8_t> Joined(std::initializer_list<std::vector<uint8_t>> parts) {
+    std::vector<uint8_t> joined;
+    for (const auto& part : parts) joined.insert(joined.end(), part.begin(), part.end());
+    return joined;
+}
+
+// An 8-bit grey picture whose image data is the given IDAT chunks.
+std::vector<uint8_t> GreyPictureWithImageData(uint32_t width, uint32_t height,
+                                              std::initializer_list<std::vector<uint8_t>> imageData) {
+    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<uint8_t> header = {0, 0, 0, 0, 0, 0, 0, 0, 8, PNG_COLOR_TYPE_GRAY, 0, 0, 0};
+    core::PutBigEndian32(&header[0], width);
+    core::PutBigEndian32(&header[4], height);
+    testsupport::AppendChunk(png, "IHDR", header);
+    for (const auto& chunk : imageData) testsupport::AppendChunk(png, "IDAT", chunk);
+    testsupport::AppendChunk(png, "IEND", {});
+    return png;
+}
+std::vector<uint8_t> GreyPictureWithImageData(std::initializer_list<std::vector<uint8_t>> imageData) {
+    return GreyPictureWithImageData(4, 2, imageData);
+}
+
+// Two pictures whose deflate streams break after all their rows (fuzzers'
+// finds): a 4-bit grey one with transparency, a 4-bit palette one.
+const std::vector<uint8_t> kGreyBrokenAfterRows = {
+    0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44, 0x52, 0x00,
+    0x00, 0x00, 0x0D, 0x00, 0x00, 0x00, 0x0B, 0x04, 0x00, 0x00, 0x00, 0x00, 0x44, 0x29, 0xB5, 0xBC, 0x00,
+    0x00, 0x00, 0x02, 0x74, 0x52, 0x4E, 0x53, 0x00, 0x01, 0x01, 0x94, 0xFD, 0xAE, 0x00, 0x00, 0x00, 0x1F,
+    0x49, 0x44, 0x41, 0x54, 0x08, 0x99, 0x63, 0xE0, 0x6F, 0x04, 0x41, 0x06, 0x06, 0x41, 0x30, 0x10, 0x60,
+    0xE8, 0x67, 0x04, 0xC1, 0x06, 0x86, 0x8F, 0x60, 0xF0, 0x81, 0x81, 0x4C, 0x79, 0x20, 0x75, 0x99, 0x1A,
+    0x2F, 0x32, 0x88, 0x55, 0x60, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+const std::vector<uint8_t> kPaletteBrokenAfterRows = {
+    0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00,
+    0x00, 0x0D, 0x00, 0x00, 0x00, 0x0B, 0x04, 0x03, 0x00, 0x00, 0x01, 0x21, 0x9B, 0x2A, 0xC4, 0x00, 0x00, 0x00,
+    0x09, 0x50, 0x4C, 0x54, 0x45, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xC8, 0x1E, 0x0A, 0xD8, 0xEE, 0x92, 0x48,
+    0x00, 0x00, 0x00, 0x5E, 0x49, 0x44, 0x41, 0x54, 0x08, 0x99, 0x63, 0x60, 0x61, 0xE0, 0x60, 0x50, 0x63, 0x70,
+    0x62, 0xE0, 0x48, 0x61, 0xC8, 0x60, 0x00, 0xD2, 0x40, 0x0E, 0x04, 0x70, 0xA4, 0x28, 0x34, 0x30, 0xB0, 0x69,
+    0x38, 0x24, 0x30, 0x58, 0x06, 0x16, 0x33, 0x84, 0x86, 0x86, 0x32, 0x14, 0x46, 0x9A, 0x33, 0x4C, 0x0F, 0x96,
+    0x64, 0x10, 0x0E, 0x9F, 0x08, 0x16, 0x8B, 0x34, 0x17, 0x9D, 0x5C, 0x18, 0x69, 0xC0, 0x10, 0x58, 0x3C, 0x55,
+    0xDC, 0x32, 0xB0, 0x80, 0x21, 0x58, 0xB2, 0xD4, 0x70, 0x7A, 0xB0, 0x00, 0x48, 0x2D, 0x10, 0x04, 0x30, 0x84,
+    0x4F, 0x34, 0xAD, 0x14, 0x0E, 0x93, 0x2C, 0x00, 0x9F, 0x00, 0x15, 0x09, 0x7E, 0x6C, 0xD4, 0x03, 0x00, 0x00,
+    0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+
+// A deflate stream damaged after all the rows: zlib goes on past the last row
+// only while it needs no room to write and has input at hand, and libpng
+// refuses what it finds there; later damage only draws a warning and the
+// picture is kept. Both decoders agree, on the outcome and the colours.
+TEST(PngDecoders, DamageAfterTheRowsIsFatalOnlyWhereZlibMeetsItWithTheLastRow) {
+    const std::vector<uint8_t> header = {0x78, 0x01};
+    const std::vector<uint8_t> rows = {0, 10, 20, 30, 40, 0, 50, 60, 70, 80};
+    const std::vector<uint8_t> rowsAndOne = {0, 10, 20, 30, 40, 0, 50, 60, 70, 80, 90};
+    const std::vector<uint8_t> rowsButOne(rows.begin(), rows.end() - 1);
+    // Fixed-code blocks: a match of 3 from 24577 or more back, a distance
+    // code of 30, a literal/length code of 286.
+    const std::vector<uint8_t> tooFarBack = DeflateBits("1 10 0000001 11101 0000000000000");
+    const std::vector<uint8_t> distance30 = DeflateBits("1 10 0000001 11110");
+    const std::vector<uint8_t> length286 = DeflateBits("1 10 11000110");
+    const std::vector<uint8_t> blockType3 = DeflateBits("1 11");
+    const struct {
+        const char* name;
+        std::vector<uint8_t> png;
+        bool decoded;
+    } cases[] = {
+        {"grey fuzz find", kGreyBrokenAfterRows, true},
+        {"palette fuzz find", kPaletteBrokenAfterRows, true},
+        {"too far back, needing room",
+         GreyPictureWithImageData({Joined({header, StoredBlock(rows, false), tooFarBack, {0}})}), true},
+        // zlib stops there with all the image data read: libpng looks for more.
+        {"too far back at the end of the data",
+         GreyPictureWithImageData({Joined({header, StoredBlock(rows, false), tooFarBack})}), false},
+        {"stored block going on past the rows",
+         GreyPictureWithImageData({Joined({header, StoredBlock(rowsAndOne, false), blockType3})}), true},
+        {"match going on past the rows, then nothing more",
+         GreyPictureWithImageData(
+             {Joined({header, StoredBlock(rowsButOne, false), DeflateBits("1 10 0000001 00000")})}),
+         false},
+        {"match going on past the rows, then damage",
+         GreyPictureWithImageData(
+             {Joined({header, StoredBlock(rowsButOne, false), DeflateBits("1 10 0000001 00000 0000001 11110")})}),
+         true},
+        {"damage in the next IDAT chunk",
+         GreyPictureWithImageData({Joined({header, StoredBlock(rows, false)}), blockType3}), true},
+        {"distance code 30", GreyPictureWithImageData({Joined({header, StoredBlock(rows, false), distance30})}), false},
+        {"length code 286", GreyPictureWithImageData({Joined({header, StoredBlock(rows, false), length286})}), false},
+        {"block type 3", GreyPictureWithImageData({Joined({header, StoredBlock(rows, false), blockType3})}), false},
+        {"stored lengths disagree",
+         GreyPictureWithImageData({Joined({header, StoredBlock(rows, false), StoredBlock({1}, true, true)})}), false},
+        {"damage within the rows",
+         GreyPictureWithImageData({Joined({header, StoredBlock(rowsButOne, false), blockType3})}), false},
+    };
+    for (const auto& c : cases) ExpectBothDecoders(c.name, c.png, c.decoded);
+}
+
+// zlib's trailer for `bytes`.
+std::vector<uint8_t> AdlerOf(const std::vector<uint8_t>& bytes) {
+    std::vector<uint8_t> trailer(4);
+    core::PutBigEndian32(trailer.data(), uint32_t(adler32(1, bytes.data(), uInt(bytes.size()))));
+    return trailer;
+}
+
+// stb takes some streams zlib refuses; libpng's verdict holds.
+TEST(PngDecoders, RefuseStreamsZlibRefusesThoughStbTakesThem) {
+    // A 99 x 10 picture whose rows are two stored blocks around a match 600
+    // bytes back, 700 bytes in, at the start of its eighth row: zlib has the
+    // row being written and, before it, only the window the stream's header
+    // gives (512 bytes, or 32 KiB).
+    std::vector<uint8_t> rows;
+    for (int y = 0; y < 10; ++y) {
+        rows.push_back(0);
+        for (int x = 0; x < 99; ++x) rows.push_back(uint8_t((x * 7 + y * 13) % 251));
+    }
+    std::vector<uint8_t> before(rows.begin(), rows.begin() + 700), after(rows.begin() + 703, rows.end());
+    for (int i = 0; i < 3; ++i) rows[700 + i] = rows[100 + i];
+    // Length 3, distance 513 + 87, end of block, and the last block's
+    // header: stored (its lengths start at the next byte).
+    std::vector<uint8_t> match = DeflateBits("0 10 0000001 10010 11101010 0000000 1 00");
+    std::vector<uint8_t> lastBlock = StoredBlock(after, true);
+    lastBlock.erase(lastBlock.begin());
+    auto farMatch = [&](std::vector<uint8_t> header) {
+        return GreyPictureWithImageData(
+            99, 10, {Joined({header, StoredBlock(before, false), match, lastBlock, AdlerOf(rows)})});
+    };
+    // A 1 x 1 picture in one dynamic block: literal 0 and the end of block
+    // have one-bit codes, and the two distances codes of one and two bits (a
+    // set that leaves a code unused) or of one bit each.
+    auto dynamicBlock = [](const char* distanceLengths) {
+        std::string bits =
+            "1 01 00000 10000 0111"
+            " 000 000 010 010 000 000 000 000 000 000 000 000 000 000 000 010 000 010"
+            " 01 11 1111111 11 0101011 01 ";
+        std::vector<uint8_t> stream = DeflateBits(bits + distanceLengths + " 0 0 1");
+        return GreyPictureWithImageData(1, 1, {Joined({{0x78, 0x01}, stream, AdlerOf({0, 0})})});
+    };
+    const struct {
+        const char* name;
+        std::vector<uint8_t> png;
+        bool decoded;
+    } cases[] = {
+        {"match past a 512-byte window", farMatch({0x18, 0x19}), false},
+        {"match within a 32 KiB window", farMatch({0x78, 0x01}), true},
+        {"distance code with an unused code", dynamicBlock("01 10"), false},
+        {"complete distance code", dynamicBlock("01 01"), true},
+    };
+    for (const auto& c : cases) ExpectBothDecoders(c.name, c.png, c.decoded);
 }
 
 }  // namespace
