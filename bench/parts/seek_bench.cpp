@@ -11,19 +11,11 @@
 #include "core/timeline.h"
 #include "parts/parts.h"
 #include "parts/runtime.h"
+#include "show_data.h"
 
 namespace {
 
-void LoadShow() {
-    static bool loaded = false;
-    static std::vector<Pixel> screen(640 * 480);
-    if (loaded) return;
-    loaded = true;
-    if (chdir(MORVA_DATA_DIR) != 0) std::abort();
-    parts::StartRuntime();
-    parts::LoadPartAssets();
-    core::Screen.pixels = screen.data();
-}
+using benchsupport::LoadShow;
 
 // The show's part sequence as its timer tick and loop step run it, without
 // the end (the jumps stay before it) and without the platform.

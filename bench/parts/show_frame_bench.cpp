@@ -12,20 +12,11 @@
 #include "engine3d/engine.h"
 #include "parts/parts.h"
 #include "parts/runtime.h"
+#include "show_data.h"
 
 namespace {
 
-// The start-up sequence up to the asset loaders, with a plain memory Screen.
-void LoadShow() {
-    static bool loaded = false;
-    static std::vector<Pixel> screen(640 * 480);
-    if (loaded) return;
-    loaded = true;
-    if (chdir(MORVA_DATA_DIR) != 0) std::abort();
-    parts::StartRuntime();
-    parts::LoadPartAssets();
-    core::Screen.pixels = screen.data();
-}
+using benchsupport::LoadShow;
 
 int64_t DrawnPixels() {
     int64_t drawn = 0;

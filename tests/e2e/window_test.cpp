@@ -75,18 +75,26 @@ bool ShowsPicture(const std::string& rgb) {
     return lit > rgb.size() / 3 * 9 / 10 && colours.size() >= 100;
 }
 
-// Starts the show from a folder, waits for its picture in the window, then ends it with Escape.
-void PlayUntilEscape(const std::string& startFolder, const Environment& environment) {
-    TempFolder showOutputs;
-    auto show = testsupport::StartProgram({e2e::kMorva}, startFolder, environment, showOutputs);
+// The show's window, once it is there (30 s at most); without one the show
+// is killed, the test fails and the result is empty.
+std::string ShowWindowOf(testsupport::RunningProgram& show, const Environment& environment) {
     auto search = RunProgram({"/usr/bin/timeout", "30", "/usr/bin/xdotool", "search", "--sync", "--name", "^morva$"},
                              "/", environment);
     std::string window = search.out.substr(0, search.out.find('\n'));
     if (window.empty()) {
         kill(show.pid, SIGKILL);
         testsupport::WaitProgram(show);
-        FAIL() << "no window: " << search.err;
+        ADD_FAILURE() << "no window: " << search.err;
     }
+    return window;
+}
+
+// Starts the show from a folder, waits for its picture in the window, then ends it with Escape.
+void PlayUntilEscape(const std::string& startFolder, const Environment& environment) {
+    TempFolder showOutputs;
+    auto show = testsupport::StartProgram({e2e::kMorva}, startFolder, environment, showOutputs);
+    std::string window = ShowWindowOf(show, environment);
+    if (window.empty()) return;
     // The opening fades its first picture in from black within seconds.
     bool seen = false;
     auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(40);
@@ -143,14 +151,8 @@ TEST(ShowWindow, PlayerKeysPauseAndJump) {
     Environment environment{{"DISPLAY", display.name()}, {"SDL_AUDIODRIVER", "dummy"}};
     TempFolder showOutputs;
     auto show = testsupport::StartProgram({e2e::kMorva, "--start", "1:00"}, e2e::kDataDir, environment, showOutputs);
-    auto search = RunProgram({"/usr/bin/timeout", "30", "/usr/bin/xdotool", "search", "--sync", "--name", "^morva$"},
-                             "/", environment);
-    std::string window = search.out.substr(0, search.out.find('\n'));
-    if (window.empty()) {
-        kill(show.pid, SIGKILL);
-        testsupport::WaitProgram(show);
-        FAIL() << "no window: " << search.err;
-    }
+    std::string window = ShowWindowOf(show, environment);
+    if (window.empty()) return;
     auto press = [&](const char* key) {
         RunProgram({"/usr/bin/xdotool", "key", "--window", window, key}, "/", environment);
     };

@@ -135,6 +135,21 @@ const setPageHidden = (page, hidden) => page.evaluate((value) => {
 
 const sleep = (seconds) => new Promise((resolve) => setTimeout(resolve, seconds * 1000));
 
+// Hides the page and checks that the show's ticks and sound stand still
+// while it is hidden (two ticks of slack for the moment it takes); returns the
+// state at the end, the page still hidden.
+async function checkHiddenStandsStill(page, label) {
+    await setPageHidden(page, true);
+    await sleep(0.5);
+    const from = await showState(page);
+    await sleep(2);
+    const to = await showState(page);
+    check(to.tick - from.tick <= 2 && to.audioTime - from.audioTime < 0.02,
+        `${label}hidden, the show went on: ${to.tick - from.tick} ticks, ` +
+        `${(to.audioTime - from.audioTime).toFixed(3)} s of sound`);
+    return to;
+}
+
 // Waits until window.morva.state is one of `states`; throws after `seconds`.
 async function waitForState(page, states, seconds) {
     await page.waitForFunction((wanted) => wanted.includes(window.morva.state), { timeout: seconds * 1000, polling: 100 },
@@ -251,6 +266,6 @@ function check(condition, what) {
 }
 
 module.exports = {
-    readPngRgb, runRender, serveFolder, launchBrowser, newPage, openShow, showState, setPageHidden, sleep, waitForState,
+    readPngRgb, runRender, serveFolder, launchBrowser, newPage, openShow, showState, setPageHidden, checkHiddenStandsStill, sleep, waitForState,
     webFolderOrSkip, runTest, check,
 };

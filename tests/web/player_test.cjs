@@ -82,7 +82,7 @@ async function realTime(browser, server) {
     await page.waitForFunction(() => window.morva.time >= 20.5 || ['ended', 'error'].includes(window.morva.state),
         { timeout: 120000, polling: 100 });
     const state = () => h.showState(page);
-    await page.keyboard.press('Space');
+    await page.keyboard.press(' ');
     await page.waitForFunction(() => window.morva.paused, { timeout: 5000, polling: 20 });
     await sleep(0.3);
     const held = await state();
@@ -110,7 +110,7 @@ async function realTime(browser, server) {
     await page.keyboard.press('2');
     await sleep(0.5);
     const resumedFrom = await state();
-    await page.keyboard.press('Space');
+    await page.keyboard.press(' ');
     await sleep(3);
     const resumedTo = await state();
     const ticks = resumedTo.time - resumedFrom.time;

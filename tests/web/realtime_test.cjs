@@ -34,20 +34,13 @@ h.runTest(async ({ browser, server }) => {
     h.check(frames > 0, 'no frames drawn');
 
     // The page hidden, then shown again.
-    await h.setPageHidden(page, true);
-    await h.sleep(0.5);
-    const hiddenFrom = await h.showState(page);
-    await h.sleep(2);
-    const hiddenTo = await h.showState(page);
-    h.check(hiddenTo.tick - hiddenFrom.tick <= 2 && hiddenTo.audioTime - hiddenFrom.audioTime < 0.02,
-        `hidden, the show went on: ${hiddenTo.tick - hiddenFrom.tick} ticks, ` +
-        `${(hiddenTo.audioTime - hiddenFrom.audioTime).toFixed(3)} s of sound`);
+    const hiddenTo = await h.checkHiddenStandsStill(page, '');
     // Shown again, the show stays paused until the viewer resumes it.
     await h.setPageHidden(page, false);
     await h.sleep(1);
     const stillPaused = await h.showState(page);
     h.check(stillPaused.paused && stillPaused.tick === hiddenTo.tick, 'shown again, the show went on by itself');
-    await page.keyboard.press('Space');
+    await page.keyboard.press(' ');
     await h.sleep(3);
     const shown = await h.showState(page);
     const ticksAgain = (shown.tick - hiddenTo.tick) / 100;

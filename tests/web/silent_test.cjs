@@ -87,19 +87,13 @@ h.runTest(async ({ browser, server, folder, browserName }) => {
 
         // Hidden, the silent clock stands still; shown again, the show stays
         // paused until Space resumes it, and the clock goes on.
-        await h.setPageHidden(page, true);
-        await h.sleep(0.5);
-        const hiddenFrom = await h.showState(page);
-        await h.sleep(2);
-        const hiddenTo = await h.showState(page);
-        h.check(hiddenTo.tick - hiddenFrom.tick <= 2 && hiddenTo.audioTime - hiddenFrom.audioTime < 0.02,
-            `${c.name}: hidden, the show went on (${hiddenTo.tick - hiddenFrom.tick} ticks)`);
+        const hiddenTo = await h.checkHiddenStandsStill(page, `${c.name}: `);
         await h.setPageHidden(page, false);
         await h.sleep(0.5);
         const stillPaused = await h.showState(page);
         h.check(stillPaused.paused && stillPaused.tick - hiddenTo.tick <= 2,
             `${c.name}: shown again, the show went on by itself`);
-        await page.keyboard.press('Space');
+        await page.keyboard.press(' ');
         await h.sleep(1.5);
         const shown = await h.showState(page);
         h.check(shown.tick - hiddenTo.tick > 50, `${c.name}: the show did not go on when shown again`);
