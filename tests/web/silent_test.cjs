@@ -47,8 +47,10 @@ h.runTest(async ({ browser, server, folder, browserName }) => {
         const seconds = () => Date.now() / 1000;
         let before = null;  // the show on the sound output's clock, with the time it was seen
         if (c.needsOutput) {
-            await page.waitForFunction(() => window.morva.part === 1 || window.morva.clock === 'silent',
-                { timeout: 120000, polling: 100 });
+            // Well into the opening: its first frame starts its clock again
+            // from the ticks left over from the hand-over.
+            await page.waitForFunction(() => (window.morva.part === 1 && window.morva.tick >= 50) ||
+                window.morva.clock === 'silent', { timeout: 120000, polling: 100 });
             const state = await h.showState(page);
             if (state.clock !== 'sound') {
                 console.log(`${c.name}: skipped, ${browserName} has no sound output here`);
