@@ -22,9 +22,13 @@ stage() {
     stage_start=$SECONDS
 }
 
+# The tree takes the normal build's data, and a copy of it beside its programs
+# (DIR/data), where the programs look for their data as in any build tree.
 configure() {  # DIR SANITIZERS
     cmake -S . -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVA_SANITIZE="$2" \
         -DMORVA_BENCH=OFF -DMORVA_PREBUILT_DATA="$data" >/dev/null
+    mkdir -p "$1/data"
+    cp -u "$data/morva.dat" "$data/morva.mp3" "$1/data/"
 }
 
 # 1. ASan + UBSan: the whole test suite. The show keeps what it loads until the
