@@ -9,18 +9,20 @@
 source "$(dirname "$0")/common.sh"
 need "$amd64_deb" "$arm64_deb" "$data_deb" "$web_tarball"
 
-# The informational tags that stay, and why:
-#   no-manual-page ... (none expected)
-accepted=()
+# The one informational tag that stays, and why: the programs' message for a
+# 16-bit picture keeps the show's original words, "avaiable" among them.
+accepted=("spelling-error-in-binary avaiable available ")
 for deb in "$amd64_deb" "$arm64_deb" "$data_deb"; do
     echo "lintian -I --pedantic $(basename "$deb"):"
     lintian -I --pedantic --fail-on error,warning "$deb" >"$work/lintian" 2>&1 ||
         fail "lintian reports errors or warnings on $deb"
     grep -v "^running with root privileges" "$work/lintian" || true
-    while read -r _ _ tag _; do
-        [[ -n $tag ]] || continue
-        [[ " ${accepted[*]} " == *" $tag "* ]] || fail "lintian tag $tag on $(basename "$deb")"
-    done < <(grep -E '^[EWIPXO]: ' "$work/lintian")
+    # Each tag as "TAG CONTEXT", after the "X: package:" in front of it.
+    while read -r tag; do
+        known=false
+        for entry in "${accepted[@]}"; do [[ $tag == "$entry"* ]] && known=true; done
+        $known || fail "lintian on $(basename "$deb"): $tag"
+    done < <(sed -n 's/^[EWIPXC]: [^ ]*: //p' "$work/lintian")
 done
 
 field() { dpkg-deb -f "$1" "$2"; }
