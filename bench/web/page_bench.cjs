@@ -9,9 +9,7 @@ const path = require('path');
 const zlib = require('zlib');
 const h = require('../../tests/web/harness.cjs');
 
-// The virtual clock's frame rate: the frames of a whole run give the show's
-// length, as the show itself has it.
-const FPS = 60;
+const SHOW_SECONDS = h.SHOW_TICKS / 100;
 const realtimeSeconds = Number(process.argv[2] || 20);
 
 h.runTest(async ({ browser, server, folder }) => {
@@ -25,16 +23,14 @@ h.runTest(async ({ browser, server, folder }) => {
     }
     console.log(`code the page loads: ${(gzipped / 1024).toFixed(1)} KiB gzipped (data excluded)`);
 
-    let page = await h.openShow(browser, server.url, { clock: 'virtual', fps: String(FPS), autostart: '1' });
+    let page = await h.openShow(browser, server.url, { clock: 'virtual', autostart: '1' });
     await h.waitForState(page, ['playing', 'error'], 120);
     const started = Date.now();
     const end = await h.waitForState(page, ['ended', 'error'], 900);
     const seconds = (Date.now() - started) / 1000;
     h.check(end.state === 'ended', `the show failed: ${end.error}`);
-    const showSeconds = end.frame / FPS;
-    console.log(`whole show on the virtual clock at ${FPS} fps: ${end.frame} frames in ${seconds.toFixed(1)} s, ` +
-        `${(seconds / showSeconds).toFixed(2)} of the show's length of ${showSeconds.toFixed(2)} s ` +
-        `(${(end.frame / seconds).toFixed(0)} frames/s)`);
+    console.log(`whole show on the virtual clock at 60 fps: ${end.frame} frames in ${seconds.toFixed(1)} s, ` +
+        `${(seconds / SHOW_SECONDS).toFixed(2)} of the show's length (${(end.frame / seconds).toFixed(0)} frames/s)`);
     await page.close();
 
     page = await h.openShow(browser, server.url, { autostart: '1' });
