@@ -18,10 +18,10 @@ const char* const kShowUsage =
     "  --no-vsync    present frames without waiting for the display (MORVA_VSYNC=0)\n"
     "  --start TIME  begin at that moment of the show: seconds (76) or m:ss (1:16)\n"
     "keys while it plays:\n"
-    "  Space         pause and resume      Left, Right         5 seconds back, on\n"
-    "  1, 2, 3       the opening, the flight, the thanks\n"
-    "  Page Up/Down  the previous, the next part            Home  start again\n"
-    "  Escape        end the show\n";
+    "  Space        pause, resume         Left, Right    5 seconds back, on\n"
+    "  Home         start again           Page Up, Down  the previous, the next part\n"
+    "  1, 2, 3      the opening, the flight, the thanks\n"
+    "  Escape       end the show\n";
 
 namespace {
 
