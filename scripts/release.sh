@@ -179,6 +179,10 @@ static files, or try it on this machine:
 then open http://127.0.0.1:8000/ and click to start. Opening index.html
 straight from the disk (file://) does not work: browsers load the
 WebAssembly and the data only from a web server.
+
+morva is free software under the MIT licence (LICENSE). NOTICES.txt credits
+the works of others that this folder ships, with their licences; the page
+links to it from its foot.
 README
     normalise_tree "$work/$name"
     tar --sort=name --format=gnu --owner=0 --group=0 --numeric-owner --mtime="@$SOURCE_DATE_EPOCH" \
