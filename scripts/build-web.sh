@@ -2,8 +2,9 @@
 # Usage: scripts/build-web.sh [DATA_DIR]   (default: the native build's data,
 # build/data or the MORVA_PREBUILT_DATA it was configured with)
 # Builds the show as a static web page into build-web/: index.html, the
-# page's script, the WebAssembly show (morva.js, morva.wasm), the MP3 decoder
-# and the show's data. Any static web server can host the folder.
+# page's script, the WebAssembly show (morva.js, morva.wasm), the MP3 decoder,
+# the show's data, the licence (LICENSE) and the notices of what it ships
+# (NOTICES.txt). Any static web server can host the folder.
 #
 # Needs: emscripten (em++), libstb-dev, node and npm, the web/ packages
 # (npm ci in web/), and the native build's data (scripts/setup.sh web makes
@@ -40,4 +41,15 @@ cp "$objects/morva.js" "$objects/morva.wasm" "$out/"
 cp web/index.html web/morva-page.js "$out/"
 cp "$decoder" "$out/"
 cp "$data/morva.dat" "$data/morva.mp3" "$out/"
+# The licence, and the notices of every work the folder ships (linked from the
+# page's foot): the release's copyright file with the complete texts of the
+# licences it names without holding them.
+cp LICENSE "$out/LICENSE"
+{
+    cat packaging/copyright
+    for licence in Apache-2.0 LGPL-2.1; do
+        printf '\n\n---- The complete text of %s ----\n\n' "$licence"
+        cat "/usr/share/common-licenses/$licence"
+    done
+} >"$out/NOTICES.txt"
 echo "build-web: the show is in $out/ (serve it as a static folder, open index.html)"

@@ -22,9 +22,10 @@ esac
 PACKAGES=(cmake ninja-build g++ pkg-config libsdl2-dev libmpg123-dev libmp3lame-dev libpng-dev
           libfreetype-dev fonts-dejavu-core libgtest-dev libbenchmark-dev libhwy-dev ffmpeg libstb-dev)
 # What the tests add: a virtual X server and a way to type into its windows
-# (screenshots of it are taken with ffmpeg, above).
+# (screenshots of it are taken with ffmpeg, above), and a sound server to stop
+# under the show.
 if [[ $mode == test ]]; then
-    PACKAGES+=(xvfb xdotool)
+    PACKAGES+=(xvfb xdotool pulseaudio)
     # The release's packages (scripts/release.sh) and their checks.
     PACKAGES+=(dpkg-dev debugedit lintian desktop-file-utils appstream man-db file)
 fi

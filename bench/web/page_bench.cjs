@@ -9,7 +9,7 @@ const path = require('path');
 const zlib = require('zlib');
 const h = require('../../tests/web/harness.cjs');
 
-const SHOW_SECONDS = 14876 / 100;  // the timeline at 100 Hz: first tick, three parts, their end tests
+const SHOW_SECONDS = h.SHOW_TICKS / 100;
 const realtimeSeconds = Number(process.argv[2] || 20);
 
 h.runTest(async ({ browser, server, folder }) => {

@@ -26,6 +26,10 @@ struct StreamBackend {
     void (*pause)(bool paused);
     // Drops every byte not yet played.
     void (*clear)();
+    // True, with the reason, once the open stream's output has gone for good
+    // (a sound server that died, a device unplugged); nullptr for a stream
+    // that cannot lose its output.
+    bool (*lost)(std::string& reason);
 };
 
 // What calls the timer callback.
@@ -58,9 +62,9 @@ extern const StreamBackend kWebAudioStream;
 extern const ClockBackend kSoundPlayedClock;
 void RunOwedTicks();
 
-// The stream, the one that plays instead when it cannot start (with a line on
-// stderr; nullptr for none), and the clock, used from the next
-// SoundServiceInit on.
+// The stream, the one that plays instead when it cannot start or loses its
+// output mid-show (with a line on stderr; nullptr for none), and the clock,
+// used from the next SoundServiceInit on.
 void UseSoundBackends(const StreamBackend& stream, const StreamBackend* fallback, const ClockBackend& clock);
 
 }  // namespace audio

@@ -46,9 +46,12 @@ const ClockBackend* timerClock = nullptr;
 bool chosenReady = false;
 // The stream playing the bytes, nullptr when none is open.
 const StreamBackend* openStream = nullptr;
+// What PauseStream last asked of the open stream (a stream taking over keeps it).
+bool streamHeld = false;
 
-void ReportSilent(const std::string& reason) {
-    std::fprintf(stderr, "morva: no sound output (%s); the show runs silent\n", reason.c_str());
+// what: "no sound output" at start-up, "sound output lost" mid-show.
+void ReportSilent(const char* what, const std::string& reason) {
+    std::fprintf(stderr, "morva: %s (%s); the show runs silent\n", what, reason.c_str());
 }
 
 bool Fail(int32_t code) {
@@ -63,6 +66,23 @@ void CloseStream() {
     openStream = nullptr;
 }
 
+// An output lost mid-show: the fallback stream takes over where it stood,
+// with the bytes still queued and paused if the show is, so the show goes on
+// in real time as if it were still heard.
+void TakeOverLostOutput() {
+    std::string reason;
+    if (!fallbackStream || openStream == fallbackStream || !openStream->lost || !openStream->lost(reason)) return;
+    uint32_t queued = openStream->buffered();
+    ReportSilent("sound output lost", reason);
+    CloseStream();
+    std::string unused;
+    if (!fallbackStream->open(unused)) return;
+    openStream = fallbackStream;
+    if (streamHeld) openStream->pause(true);
+    // The fallback plays nothing, so only the count of queued bytes matters.
+    if (queued > 0) openStream->feed(nullptr, queued);
+}
+
 }  // namespace
 
 void SoundServiceStartup() { lastError = kSoundOk; }
@@ -71,7 +91,7 @@ bool SoundServiceInit() {
     if (initialised) return Fail(kSoundAlreadyInitialised);
     std::string reason;
     chosenReady = chosenStream && chosenStream->init(reason);
-    if (chosenStream && !chosenReady && fallbackStream) ReportSilent(reason);
+    if (chosenStream && !chosenReady && fallbackStream) ReportSilent("no sound output", reason);
     initialised = true;
     return true;
 }
@@ -96,13 +116,14 @@ StreamHandle StartStream(int32_t sampleType, int32_t rate, int32_t bufferMillise
         return Fail(kSoundBadArgument), 0;
     }
     CloseStream();
+    streamHeld = false;
     std::string reason;
     if (chosenReady && chosenStream->open(reason)) {
         openStream = chosenStream;
         return kTheStream;
     }
     if (!fallbackStream) return Fail(kSoundNoStream), 0;
-    if (chosenReady) ReportSilent(reason);
+    if (chosenReady) ReportSilent("no sound output", reason);
     std::string unused;
     if (!fallbackStream->open(unused)) return Fail(kSoundNoStream), 0;
     openStream = fallbackStream;
@@ -124,6 +145,8 @@ uint32_t FeedStream(StreamHandle stream, const void* data, uint32_t bytes, bool)
 
 uint32_t StreamBuffered(StreamHandle stream) {
     if (!StreamOpen(stream)) return 0;
+    TakeOverLostOutput();
+    if (!openStream) return 0;
     return openStream->buffered();
 }
 
@@ -136,6 +159,7 @@ bool StopStream(StreamHandle stream) {
 bool PauseStream(StreamHandle stream, bool paused) {
     if (!StreamOpen(stream)) return Fail(kSoundNoStream);
     openStream->pause(paused);
+    streamHeld = paused;
     return true;
 }
 

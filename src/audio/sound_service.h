@@ -19,8 +19,8 @@ constexpr int32_t kStreamBufferMilliseconds = 500;
 void SoundServiceStartup();
 // The stream and the clock are the back ends installed with UseSoundBackends
 // (audio/sound_backends.h): on the real-time platform the sound device, or a
-// silent stream draining in real time when none opens; on the virtual
-// platform a stream drained by the frame count.
+// silent stream draining in real time when none opens or once it is lost
+// mid-show; on the virtual platform a stream drained by the frame count.
 bool SoundServiceInit();
 bool StartBackgroundPlay(int32_t pollRate);
 bool OpenChannels(int32_t count);

@@ -70,9 +70,19 @@ uint32_t SdlStreamQueued() { return SDL_GetQueuedAudioSize(device); }
 void PauseSdlStream(bool paused) { SDL_PauseAudioDevice(device, paused ? 1 : 0); }
 
 void ClearSdlStream() { SDL_ClearQueuedAudio(device); }
+
+// SDL marks an open device stopped, paused or not, once its output is gone
+// (the sound server died, the card was unplugged); it never comes back. The
+// status is two atomic reads, cheap enough for every look at the queue.
+bool SdlStreamLost(std::string& reason) {
+    if (SDL_GetAudioDeviceStatus(device) != SDL_AUDIO_STOPPED) return false;
+    const char* driver = SDL_GetCurrentAudioDriver();
+    reason = std::string("the ") + (driver ? driver : "sound") + " device was disconnected";
+    return true;
+}
 }  // namespace
 
-const StreamBackend kSdlStream = {InitSdlAudio,   QuitSdlAudio,    OpenSdlStream,  CloseSdlStream,
-                                  QueueSdlStream, SdlStreamQueued, PauseSdlStream, ClearSdlStream};
+const StreamBackend kSdlStream = {InitSdlAudio,    QuitSdlAudio,   OpenSdlStream,  CloseSdlStream, QueueSdlStream,
+                                  SdlStreamQueued, PauseSdlStream, ClearSdlStream, SdlStreamLost};
 
 }  // namespace audio

@@ -49,7 +49,7 @@ void FeedSilent(const void*, uint32_t bytes) { FeedPaced(silentStream, SilentNow
 uint32_t SilentBuffered() { return BufferedPaced(silentStream, SilentNow()); }
 }  // namespace
 
-const StreamBackend kSilentStream = {InitSilent, Nothing,        OpenSilent,  Nothing,
-                                     FeedSilent, SilentBuffered, PauseSilent, ClearSilent};
+const StreamBackend kSilentStream = {InitSilent,     Nothing,     OpenSilent,  Nothing, FeedSilent,
+                                     SilentBuffered, PauseSilent, ClearSilent, nullptr};
 
 }  // namespace audio

@@ -30,8 +30,8 @@ void PauseVirtual(bool) {}
 void ClearVirtual() { virtualStream.queueEnd = VirtualPlayPosition(); }
 }  // namespace
 
-const StreamBackend kVirtualStream = {InitVirtual, Nothing,         OpenVirtual,  Nothing,
-                                      FeedVirtual, VirtualBuffered, PauseVirtual, ClearVirtual};
+const StreamBackend kVirtualStream = {InitVirtual,     Nothing,      OpenVirtual,  Nothing, FeedVirtual,
+                                      VirtualBuffered, PauseVirtual, ClearVirtual, nullptr};
 
 void ResetVirtualStream(PcmHook pcmFed) {
     virtualStream = PacedStream{};

@@ -7,7 +7,6 @@ namespace audio {
 
 namespace {
 
-EM_JS(int, WebAudioOpen, (), { return Module.morvaPage.audioOpen() ? 1 : 0; });
 // The samples as 16-bit words: the blocks come from malloc, whole sample frames.
 EM_JS(void, WebAudioFeed, (const void* data, uint32_t bytes),
       { Module.morvaPage.audioFeed(HEAP16.subarray(data >> 1, (data + bytes) >> 1)); });
@@ -22,15 +21,11 @@ EM_JS(void, WebAudioClear, (), {
     if (Module.morvaPage.audioClear) Module.morvaPage.audioClear();
 });
 
-bool InitWebAudio(std::string& reason) {
-    if (WebAudioOpen()) return true;
-    reason = "this browser offers no Web Audio";
-    return false;
-}
+// The page always has a stream: the sound output's, or its own silent clock
+// once the output does not start or stops (see sound in web/morva-page.js).
+bool Ready(std::string&) { return true; }
 
 void Nothing() {}
-
-bool OpenWebStream(std::string&) { return true; }
 
 void FeedWebStream(const void* data, uint32_t bytes) { WebAudioFeed(data, bytes); }
 
@@ -42,7 +37,7 @@ void ClearWebStream() { WebAudioClear(); }
 
 }  // namespace
 
-const StreamBackend kWebAudioStream = {InitWebAudio,  Nothing,         OpenWebStream,  WebAudioClose,
-                                       FeedWebStream, WebStreamQueued, PauseWebStream, ClearWebStream};
+const StreamBackend kWebAudioStream = {Ready,           Nothing,        Ready,          WebAudioClose, FeedWebStream,
+                                       WebStreamQueued, PauseWebStream, ClearWebStream, nullptr};
 
 }  // namespace audio

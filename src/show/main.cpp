@@ -5,6 +5,7 @@
 
 #include "core/errors.h"
 #include "core/standard_streams.h"
+#include "core/version.h"
 #include "fx/simd_level.h"
 #include "show/data_folder.h"
 #include "show/options.h"
@@ -35,7 +36,7 @@ int main(int argc, char** argv) {
         case show::ShowOptions::Action::kHelp:
             PrintAndEnd(show::kShowUsage);
         case show::ShowOptions::Action::kVersion:
-            PrintAndEnd(std::string("morva ") + MORVA_VERSION + "\n");
+            PrintAndEnd(core::VersionText("morva"));
         case show::ShowOptions::Action::kUsageError:
             UsageError(options.problem);
         case show::ShowOptions::Action::kPlay:

@@ -17,7 +17,11 @@ const char* const kShowUsage =
     "  --scale N     a window of 640N x 480N pixels, N from 1 to 16 (MORVA_SCALE=N)\n"
     "  --no-vsync    present frames without waiting for the display (MORVA_VSYNC=0)\n"
     "  --start TIME  begin at that moment of the show: seconds (76) or m:ss (1:16)\n"
-    "Escape ends the show.\n";
+    "keys while it plays:\n"
+    "  Space        pause, resume         Left, Right    5 seconds back, on\n"
+    "  Home         start again           Page Up, Down  the previous, the next part\n"
+    "  1, 2, 3      the opening, the flight, the thanks\n"
+    "  Escape       end the show\n";
 
 namespace {
 

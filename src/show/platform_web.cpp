@@ -10,7 +10,7 @@ void UseWebPlatform(int32_t virtualFramesPerSecond) {
     if (virtualFramesPerSecond > 0) {
         UseVirtualPlatform(virtualFramesPerSecond, nullptr);
     } else {
-        audio::UseSoundBackends(audio::kWebAudioStream, &audio::kSilentStream, audio::kSoundPlayedClock);
+        audio::UseSoundBackends(audio::kWebAudioStream, nullptr, audio::kSoundPlayedClock);
     }
     video::UseDisplay(video::kCanvasDisplay);
 }

@@ -118,6 +118,57 @@ TEST(ShowFaults, NoSoundDeviceRunsSilent) {
     }
 }
 
+// Whether a child has ended (a zombie not yet waited for), from /proc.
+bool HasEnded(int pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    size_t name = line.rfind(')');
+    return name == std::string::npos || line.compare(name + 1, 3, " Z ") == 0;
+}
+
+// A sound server that dies mid-show: a real PulseAudio of the test's own,
+// killed while the show plays through it. One line says so, and the show
+// plays on silently, in real time, to its end. Skipped without PulseAudio.
+TEST(Morva, SoundServerLostMidShowRunsSilent) {
+    const std::string server = "/usr/bin/pulseaudio";
+    if (access(server.c_str(), X_OK) != 0) GTEST_SKIP() << "no " << server << " (Debian: pulseaudio)";
+    testsupport::TempFolder home, serverOutputs, outputs;
+    const std::string socket = home / "native";
+    Environment environment = {{"HOME", home.path()}, {"XDG_RUNTIME_DIR", home.path()}};
+    auto pulse = testsupport::StartProgram(
+        {server, "--daemonize=no", "--system=false", "-n", "--exit-idle-time=-1", "--use-pid-file=false",
+         "--load=module-native-protocol-unix auth-anonymous=1 socket=" + socket, "--load=module-null-sink"},
+        home.path(), environment, serverOutputs);
+    WaitFor([&] { return std::filesystem::exists(socket) || HasEnded(pulse.pid); });
+    ASSERT_TRUE(std::filesystem::exists(socket)) << testsupport::ReadText(serverOutputs / "err");
+
+    ShowFolder folder;
+    folder.Write();
+    environment.insert(
+        environment.end(),
+        {{"PULSE_SERVER", "unix:" + socket}, {"SDL_AUDIODRIVER", "pulseaudio"}, {"SDL_VIDEODRIVER", "dummy"}});
+    // 3.68 seconds before the show's end.
+    auto show =
+        testsupport::StartProgram({faults::ShowProgram(), "--start", "145"}, folder.path(), environment, outputs);
+    WaitFor([&] { return ShowIsPlaying(show.pid) || HasEnded(show.pid); });
+    auto playing = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    kill(pulse.pid, SIGKILL);
+    testsupport::WaitProgram(pulse);
+    WaitFor([&] { return HasEnded(show.pid); });
+    auto played = std::chrono::steady_clock::now() - playing;
+    if (!HasEnded(show.pid)) kill(show.pid, SIGKILL);
+    auto result = testsupport::WaitProgram(show);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, folder.ExitText());
+    EXPECT_TRUE(
+        std::regex_match(result.err, std::regex("morva: sound output lost \\([^\n]*\\); the show runs silent\n")))
+        << result.err;
+    // Not raced to the end once silent: the silent stream plays in real time.
+    EXPECT_GE(played, std::chrono::seconds(3));
+}
+
 // Started from a terminal and stopped with Ctrl+C mid-show: the terminal's
 // settings are as they were before the show, and what was typed is gone.
 TEST(ShowFaults, TerminalIsAsItWasAfterCtrlC) {

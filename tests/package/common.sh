@@ -4,6 +4,7 @@
 set -euo pipefail
 amd64_deb="$MORVA_DIST/morva_${MORVA_VERSION}_amd64.deb"
 arm64_deb="$MORVA_DIST/morva_${MORVA_VERSION}_arm64.deb"
+data_deb="$MORVA_DIST/morva-data_${MORVA_VERSION}_all.deb"
 web_tarball="$MORVA_DIST/morva-web-${MORVA_VERSION}.tar.gz"
 
 # need FILE...: skipped (status 77) unless every file is there.

@@ -1,28 +1,32 @@
 #!/bin/bash
-# The amd64 package installed system-wide (as root only; skipped otherwise, or
-# when morva is already installed): the programs run from a folder without
-# data, morva-render draws the build tree's frames, the manual page is found,
-# and purging it leaves none of its files. Environment: MORVA_RENDER.
+# The amd64 package and the data package installed system-wide together (as
+# root only; skipped otherwise, or when either is already installed): the
+# programs run from a folder without data, morva-render draws the build
+# tree's frames, the manual page is found, and purging both leaves none of
+# their files. Environment: MORVA_RENDER.
 source "$(dirname "$0")/common.sh"
-need "$amd64_deb"
+need "$amd64_deb" "$data_deb"
 if [[ $(id -u) != 0 ]]; then
     echo "skipped: installing a package needs root"
     exit 77
 fi
-if dpkg-query -W -f='${Status}' morva 2>/dev/null | grep -q "install ok installed"; then
-    echo "skipped: morva is installed on this machine already; the test would remove it"
-    exit 77
-fi
+for package in morva morva-data; do
+    if dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+        echo "skipped: $package is installed on this machine already; the test would remove it"
+        exit 77
+    fi
+done
 frames=${MORVA_PACKAGE_FRAMES:-60}
 apt_get() { DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 -y -qq "$@"; }
 
-files=$(dpkg-deb -c "$amd64_deb" | awk '$1 !~ /^d/ { sub(/^\./, "", $6); print $6 }')
-cleanups+=("apt_get purge morva >/dev/null 2>&1")
-apt_get install "$amd64_deb" >/dev/null || { fail "apt-get install $amd64_deb"; exit 1; }
+files=$(for deb in "$amd64_deb" "$data_deb"; do dpkg-deb -c "$deb"; done |
+    awk '$1 !~ /^d/ { sub(/^\./, "", $6); print $6 }')
+cleanups+=("apt_get purge morva morva-data >/dev/null 2>&1")
+apt_get install "$amd64_deb" "$data_deb" >/dev/null || { fail "apt-get install $amd64_deb $data_deb"; exit 1; }
 
 mkdir "$work/empty" "$work/built" "$work/installed"
 cd "$work/empty"
-version=$(/usr/games/morva --version)
+version=$(/usr/games/morva --version | head -n 1)
 [[ $version == "morva $MORVA_VERSION" ]] || fail "morva --version said: $version"
 "$MORVA_RENDER" --fps 2 --limit "$frames" --quiet --frames "$work/built" >"$work/built.out"
 /usr/games/morva-render --fps 2 --limit "$frames" --quiet --frames "$work/installed" >"$work/installed.out" ||
@@ -40,13 +44,13 @@ cmp -s "$work/show.out" "$work/built.out" || fail "morva's exit text differs: $(
 [[ $(man -w morva) == /usr/share/man/man6/morva.6.gz ]] || fail "man -w morva: $(man -w morva 2>&1)"
 [[ -f /usr/share/icons/hicolor/48x48/apps/morva.png ]] || fail "no icon installed"
 
-apt_get purge morva >/dev/null || fail "apt-get purge morva"
+apt_get purge morva morva-data >/dev/null || fail "apt-get purge morva morva-data"
 cleanups=()
 left=()
 while read -r path; do
     [[ -e $path || -L $path ]] && left+=("$path")
 done <<<"$files"
-for folder in /usr/share/games/morva /usr/share/doc/morva; do
+for folder in /usr/share/games/morva /usr/share/doc/morva /usr/share/doc/morva-data; do
     [[ -e $folder ]] && left+=("$folder")
 done
 ((${#left[@]} == 0)) || fail "purging left: ${left[*]}"

@@ -81,12 +81,34 @@ TEST(Morva, CommandLineMessages) {
     EXPECT_TRUE(FolderNames(folder.path()).empty());
 }
 
+// --version names the program, its version and the project's licence, the
+// same words from every program.
+TEST(ShowPrograms, VersionNamesTheLicence) {
+    TempFolder folder;
+    std::string licence;
+    for (const std::string& program : {e2e::kMorva, e2e::kRender, e2e::kBuildDir + "/morva-archive"}) {
+        auto result = RunProgram({program, "--version"}, folder.path());
+        EXPECT_EQ(result.status, 0) << program;
+        EXPECT_EQ(result.err, "") << program;
+        std::string name = fs::path(program).filename().string();
+        size_t firstLine = result.out.find('\n');
+        ASSERT_NE(firstLine, std::string::npos) << program << ": " << result.out;
+        EXPECT_EQ(result.out.substr(0, firstLine), name + " " MORVA_VERSION);
+        std::string rest = result.out.substr(firstLine + 1);
+        EXPECT_EQ(rest.rfind("Copyright (C) 2026 the morva developers\nLicense MIT: ", 0), 0u)
+            << program << ": " << rest;
+        if (licence.empty()) licence = rest;
+        EXPECT_EQ(rest, licence) << program;
+    }
+}
+
 // Standard output that loses what is written: the show keeps its status and
 // says so on standard error; the renderer, a tool, ends with status 1.
 TEST(ShowPrograms, LostExitTextIsReported) {
     TempFolder folder;
     for (auto [program, status] : {std::pair{e2e::kMorva, 0}, {e2e::kRender, 1}}) {
-        auto result = RunProgram(testsupport::ThroughShell(":", {program, "--data", folder.path()}, ">/dev/full"), folder.path());
+        auto result =
+            RunProgram(testsupport::ThroughShell(":", {program, "--data", folder.path()}, ">/dev/full"), folder.path());
         EXPECT_EQ(result.status, status) << program;
         EXPECT_NE(result.err.find("the exit text could not be written to standard output"), std::string::npos)
             << program << ": " << result.err;

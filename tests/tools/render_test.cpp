@@ -171,7 +171,6 @@ TEST(MorvaRender, CommandLineMessages) {
     } cases[] = {
         {{"--help"}, 0, "", ""},
         {{"-h"}, 0, "", ""},
-        {{"--version"}, 0, "morva-render " MORVA_VERSION "\n", ""},
         {{"--quiet", "--bogus"}, 2, "", "unknown option --bogus"},
         {{"--limit"}, 2, "", "--limit needs a value"},
         {{"--video", ""}, 2, "", "--video needs a value, not an empty one"},

@@ -16,6 +16,10 @@ const puppeteer = (() => {
     }
 })();
 
+// The show's length in ticks of its 100 Hz timeline: show/show_time.h's
+// kShowLengthTicks, which a unit test holds this copy to.
+const SHOW_TICKS = 14868;
+
 const TYPES = {
     '.html': 'text/html; charset=utf-8',
     '.js': 'text/javascript; charset=utf-8',
@@ -267,5 +271,5 @@ function check(condition, what) {
 
 module.exports = {
     readPngRgb, runRender, serveFolder, launchBrowser, newPage, openShow, showState, setPageHidden, checkHiddenStandsStill, sleep, waitForState,
-    webFolderOrSkip, runTest, check,
+    webFolderOrSkip, runTest, check, SHOW_TICKS,
 };

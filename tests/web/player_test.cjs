@@ -68,7 +68,7 @@ function target(key, now) {
     const part = now >= PART_STARTS[2] ? 3 : now >= PART_STARTS[1] ? 2 : 1;
     switch (key) {
     case 'ArrowLeft': return Math.max(now - 500, 0);
-    case 'ArrowRight': return Math.min(now + 500, 14867);
+    case 'ArrowRight': return Math.min(now + 500, h.SHOW_TICKS - 1);
     case 'PageUp': return PART_STARTS[Math.max(part - 1, 1) - 1];
     case 'PageDown': return part < 3 ? PART_STARTS[part] : now;
     case 'Home': return 0;

@@ -13,6 +13,7 @@
 #include "common/archive_read.h"
 #include "common/output_file.h"
 #include "core/standard_streams.h"
+#include "core/version.h"
 
 namespace {
 
@@ -148,7 +149,7 @@ int Run(const std::vector<std::string>& args) {
         return 0;
     }
     if (args.size() == 1 && args[0] == "--version") {
-        std::printf("morva-archive %s\n", MORVA_VERSION);
+        std::fputs(core::VersionText("morva-archive").c_str(), stdout);
         return 0;
     }
     if (args.size() < 2) {

@@ -22,6 +22,7 @@
 #include "core/standard_streams.h"
 #include "core/system.h"
 #include "core/timeline.h"
+#include "core/version.h"
 #include "fx/simd_level.h"
 #include "parts/timeline.h"
 #include "render/progress.h"
@@ -145,7 +146,7 @@ Options ParseOptions(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         std::string name = argv[i];
         if (name == "--help" || name == "-h") PrintAndEnd(kUsage);
-        if (name == "--version") PrintAndEnd(std::string("morva-render ") + MORVA_VERSION + "\n");
+        if (name == "--version") PrintAndEnd(core::VersionText("morva-render"));
         if (name == "--quiet") {
             parsed.quiet = true;
             continue;
