@@ -111,8 +111,12 @@ class Page {
 
     on() {}
 
+    // The window made as large as the page should see it, its frame added,
+    // as far as the window can be (MiniBrowser's is at least 447 px wide).
     async setViewport({ width, height }) {
         await this.command('POST', '/window/rect', { width, height });
+        const inner = await this.evaluate(() => [window.innerWidth, window.innerHeight]);
+        await this.command('POST', '/window/rect', { width: 2 * width - inner[0], height: 2 * height - inner[1] });
     }
 
     // The function's result, run in the page with the arguments (as JSON);
@@ -206,7 +210,7 @@ async function launchWebKit(driver) {
                 return errors;
             },
             async newPage() {
-                const { handle } = await command('POST', '/window/new', { type: 'tab' });
+                const { handle } = await command('POST', '/window/new', { type: 'window' });
                 const page = new Page(browser, handle);
                 browser.pages.push(page);
                 return page;

@@ -51,7 +51,7 @@ document.addEventListener('keydown', (event) => {
 
 // ------------------------------------------------------------ pointers on the picture
 
-// The mouse shows the controls as it moves; a tap (a finger or a pen) shows
+// The mouse shows the controls as it moves or clicks; a tap (a finger or a pen) shows
 // them, and a second tap soon after on the left or right third of the
 // picture jumps 5 s back or on. The controls themselves take their own taps.
 let lastPointer = 'mouse';
@@ -70,6 +70,7 @@ stage.addEventListener('pointercancel', () => {
     press = null;
 });
 stage.addEventListener('pointerup', (event) => {
+    if (event.pointerType === 'mouse') player.showControlsForAWhile();
     if (!press || event.pointerType === 'mouse') return;
     const tap = { x: event.clientX, y: event.clientY, at: event.timeStamp };
     const moved = Math.hypot(tap.x - press.x, tap.y - press.y);
