@@ -1,6 +1,6 @@
 // WebKit for the browser tests: WebKitWebDriver (Debian's webkit2gtk-driver) under a virtual X server, driven over plain W3C WebDriver, behind the few page operations the tests use.
 //
-// A page is a tab of one WebDriver session, with puppeteer's names for what
+// A page is a window of one WebDriver session, with puppeteer's names for what
 // the tests call: goto, evaluate, waitForFunction, click, keyboard.press,
 // mouse, setViewport, close. WebDriver runs no script before a page's own,
 // so there is no evaluateOnNewDocument, and its touch actions reach WebKitGTK
@@ -167,7 +167,9 @@ class Page {
         this.browser.pageErrors.push(...await this.errors());
         this.closed = true;
         await this.command('DELETE', '/window');
-        this.browser.current = null;
+        // WebDriver opens windows from a current one: the first, always there.
+        await this.browser.command('POST', '/window', { handle: this.browser.first });
+        this.browser.current = this.browser.first;
     }
 }
 
@@ -200,9 +202,11 @@ async function launchWebKit(driver) {
             'webkitgtk:browserOptions': { binary: minibrowser, args: ['--automation'] },
         } } });
         const command = (method, path, body) => request(method, `/session/${session.sessionId}${path}`, body);
-        // The first tab stays open, blank, for the session's life.
+        // The first window stays open, blank, for the session's life. Each page
+        // has a window of its own: a tab in the background would draw nothing.
+        const first = await command('GET', '/window');
         const browser = {
-            command, current: await command('GET', '/window'), pageErrors: [], pages: [],
+            command, first, current: first, pageErrors: [], pages: [],
             // The uncaught errors of every page, closed or still open.
             async collectPageErrors() {
                 const errors = [...browser.pageErrors];
