@@ -34,10 +34,12 @@ done
 # file, and a README. Environment: MORVA_WEB_DIR (build-web).
 tar -xzf "$web_tarball" -C "$work"
 web="$work/morva-web-$MORVA_VERSION"
-for name in index.html morva-page.js morva.js morva.wasm mpg123-decoder.min.js morva.dat morva.mp3 README; do
+for name in index.html page/main.js morva.js morva.wasm mpg123-decoder.min.js morva.dat morva.mp3 \
+    manifest.webmanifest service-worker.js README; do
     [[ -f $web/$name ]] || fail "the web tarball has no $name"
 done
 grep -q "http.server" "$web/README" || fail "the web tarball's README does not say how to serve it"
+grep -q "secure origin" "$web/README" || fail "the web tarball's README does not say what offline use needs"
 rm -f "$web/README"
 diff -r "$MORVA_WEB_DIR" "$web" || fail "the web tarball differs from $MORVA_WEB_DIR"
 exit "$failed"
