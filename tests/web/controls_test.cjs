@@ -60,6 +60,13 @@ async function checkPicture(page, label) {
 }
 
 const shown = (page) => page.evaluate(() => document.getElementById('controls').classList.contains('shown'));
+// Waits for the controls to come up, and for as long as a person takes to
+// aim at one (a press at once is taken for a double tap's second).
+async function controlsUp(page) {
+    await page.waitForFunction(() => document.getElementById('controls').classList.contains('shown'),
+        { timeout: 2000, polling: 20 });
+    await h.sleep(0.5);
+}
 const seconds = async (page) => (await h.showState(page)).time;
 
 // Waits until the show's moment is `wanted` (within 0.02 s) and returns it.
@@ -109,8 +116,7 @@ h.runTest(async ({ browser, server, folder, browserName }) => {
     // A tap on the picture brings the controls up.
     h.check(!(await shown(page)), 'the controls are up before a tap');
     await input.tap(PORTRAIT.width / 2, PORTRAIT.height / 2);
-    await page.waitForFunction(() => document.getElementById('controls').classList.contains('shown'),
-        { timeout: 2000, polling: 20 });
+    await controlsUp(page);
     const controls = await page.evaluate(() => [...document.querySelectorAll('#controls button, #timeline')]
         .filter((e) => !e.hidden).map((e) => {
             const r = e.getBoundingClientRect();
@@ -195,10 +201,17 @@ h.runTest(async ({ browser, server, folder, browserName }) => {
     await page.setViewport({ ...LANDSCAPE, isMobile: touch, hasTouch: touch });
     await h.sleep(0.3);
     await checkPicture(page, 'landscape');
-    await input.tap(LANDSCAPE.width / 2, LANDSCAPE.height / 2);
-    await page.waitForFunction(() => document.getElementById('controls').classList.contains('shown'),
-        { timeout: 2000, polling: 20 });
     const end = await box(page, '#end');
+    if (touch) {
+        // A double tap where the hidden end button is: the first tap brings
+        // the controls up, the second does not press the button.
+        h.check(!(await shown(page)), 'the controls are up before the double tap');
+        await doubleTap(centre(end));
+        await h.sleep(0.5);
+        h.check((await h.showState(page)).state === 'playing', 'a double tap on the hidden end button ended the show');
+    }
+    await input.tap(LANDSCAPE.width / 2, LANDSCAPE.height / 2);
+    await controlsUp(page);
     h.check(end.top + end.height <= LANDSCAPE.height + 0.5 && end.left + end.width <= LANDSCAPE.width + 0.5,
         'landscape: the end button is out of the window');
 

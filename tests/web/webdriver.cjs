@@ -102,6 +102,11 @@ class Page {
 
     async goto(url) {
         await this.command('POST', '/url', { url });
+        // The driver may answer while a new window's first, blank document
+        // is still there: the page is waited for.
+        const wanted = new URL(url).href;
+        await this.waitForFunction((href) => location.href === href && document.readyState === 'complete',
+            { timeout: 60000, polling: 50 }, wanted);
         // Uncaught errors from here on, kept for the test's end.
         await this.evaluate(() => {
             window.morvaPageErrors = [];

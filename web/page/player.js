@@ -6,6 +6,10 @@ const SHOW_SECONDS = 148.68;
 const PART_STARTS = [0.02, 71.47, 119.64];  // as show/seek.h places them
 // How long the controls stay after the last tap, click or pointer move.
 const CONTROLS_SECONDS = 3;
+// Presses on the controls this soon after they came up (ms) are taken for
+// the second tap of a double tap on the picture that brought them, not for
+// a press of a control.
+const CONTROLS_SETTLE_MS = 400;
 
 const stage = document.getElementById('stage');
 const controls = document.getElementById('controls');
@@ -25,6 +29,7 @@ export const player = {
     pausing: false,    // a pause asked for and not yet seen
     controlsTimer: 0,  // while the controls are up after a tap, a click or a pointer move
     dragging: false,   // the timeline held by a finger or the mouse
+    shownAt: -Infinity,  // performance.now() when the controls last came up
     shownSecond: -1,   // the whole second the timeline last showed
     mediaUpdated: 0,
 
@@ -68,8 +73,16 @@ export const player = {
         timeline.setAttribute('aria-valuenow', String(second));
         timeline.setAttribute('aria-valuetext', `${clockText(seconds)} of ${clockText(SHOW_SECONDS)}`);
     },
+    // Only while the show plays: after its end they go for good.
     showControls(shown) {
-        controls.classList.toggle('shown', shown);
+        const up = shown && morva.state === 'playing';
+        if (up && !this.controlsShown()) this.shownAt = performance.now();
+        controls.classList.toggle('shown', up);
+    },
+    // Whether a press on a control counts: from the keyboard always, from a
+    // pointer once the controls have settled.
+    takesPress(event) {
+        return event.detail === 0 || performance.now() - this.shownAt >= CONTROLS_SETTLE_MS;
     },
     // Shows the controls for a few seconds (longer while paused or dragged).
     showControlsForAWhile() {
@@ -141,6 +154,7 @@ function setUpControls() {
     };
     for (const [id, action] of Object.entries(buttons)) {
         document.getElementById(id).addEventListener('click', (event) => {
+            if (!player.takesPress(event)) return;
             action();
             player.showControlsForAWhile();
             // Pressed by a finger or the mouse, the button gives the keys
@@ -164,7 +178,7 @@ function setUpControls() {
         player.jumpTo((Math.max(0, Math.min(event.clientX - box.left, box.width)) / box.width) * SHOW_SECONDS);
     };
     timeline.addEventListener('pointerdown', (event) => {
-        if (morva.state !== 'playing' || options.virtualClock) return;
+        if (morva.state !== 'playing' || options.virtualClock || !player.takesPress({ detail: 1 })) return;
         player.dragging = true;
         timeline.setPointerCapture(event.pointerId);
         seekAt(event);

@@ -64,6 +64,7 @@ export function fail(text) {
     morva.state = 'error';
     morva.error = text;
     overlay.hidden = true;
+    document.getElementById('controls').classList.remove('shown');
     showMessage(text, true);
 }
 
