@@ -1,8 +1,9 @@
-// The page as an app: Chromium finds it installable, its manifest's icons are
-// the sizes it says; after one visit the service worker keeps the bundle, so
-// the show plays with the server gone and the browser offline; a new bundle
-// replaces the old one wholly, once no page of the old one is open, and a
-// server holding files of two bundles changes nothing.
+// The page as an app: Chromium finds it installable (the other browsers tell
+// nothing of it), its manifest's icons are the sizes it says; after one visit
+// the service worker keeps the bundle, so the show plays with the server gone
+// (and Chromium offline besides); a new bundle replaces the old one wholly,
+// once no page of the old one is open, and a server holding files of two
+// bundles changes nothing.
 'use strict';
 const fs = require('fs');
 const os = require('os');
@@ -28,7 +29,7 @@ const activeWorker = (page) => page.waitForFunction(async () => {
 const cachesOf = (page) => page.evaluate(async () => Promise.all((await caches.keys()).map(
     async (name) => ({ name, files: (await (await caches.open(name)).keys()).length }))));
 
-h.runTest(async ({ browser, folder }) => {
+h.runTest(async ({ browser, folder, browserName }) => {
     const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'morva-web-app-'));
     let server = null;
     try {
@@ -41,9 +42,12 @@ h.runTest(async ({ browser, folder }) => {
         // The first visit: installable, and the bundle kept.
         const first = await h.openShow(browser, server.url, {});
         await h.waitForState(first, ['waiting'], 120);
-        const cdp = await first.createCDPSession();
-        const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
-        h.check(installabilityErrors.length === 0, `not installable: ${JSON.stringify(installabilityErrors)}`);
+        if (browserName === 'chromium') {
+            const cdp = await first.createCDPSession();
+            const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+            h.check(installabilityErrors.length === 0, `not installable: ${JSON.stringify(installabilityErrors)}`);
+            console.log('installable');
+        }
         const manifest = JSON.parse(fs.readFileSync(path.join(dir, 'manifest.webmanifest'), 'utf8'));
         h.check(manifest.display === 'standalone' && manifest.name === 'morva', 'the manifest: not a standalone morva');
         for (const icon of manifest.icons) {
@@ -54,14 +58,14 @@ h.runTest(async ({ browser, folder }) => {
         const kept = await cachesOf(first);
         h.check(kept.length === 1 && kept[0].files === files.length,
             `after the first visit the caches are ${JSON.stringify(kept)}, not one of ${files.length} files`);
-        console.log(`installable; ${kept[0].files} files kept in "${kept[0].name}"`);
+        console.log(`${kept[0].files} files kept in "${kept[0].name}"`);
         await first.close();
 
         // The server gone and the browser offline, the show plays.
         await server.close();
         server = null;
         const offline = await h.newPage(browser);
-        await offline.setOfflineMode(true);
+        if (browserName === 'chromium') await offline.setOfflineMode(true);
         await offline.goto(`http://127.0.0.1:${port}/index.html?autostart=1`);
         await offline.waitForFunction(() => (window.morva.part === 1 && window.morva.frame > 30) ||
             ['ended', 'error'].includes(window.morva.state), { timeout: 120000, polling: 100 });

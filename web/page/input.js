@@ -1,13 +1,12 @@
 // Keys and touch: the keyboard for the show, taps and double taps on the picture, the mouse's double click, and the start screen's hints for each.
 import { KEY, keys, morva } from './state.js';
-import { player, toggleFullscreen } from './player.js';
+import { DOUBLE_TAP_MS, player, toggleFullscreen } from './player.js';
 
 // The player's keys that are no character.
 const NAMED_KEYS = { ArrowLeft: KEY.back, ArrowRight: KEY.on, PageUp: KEY.previousPart, PageDown: KEY.nextPart,
     Home: KEY.start };
-// Two taps this close in time (ms) and place (CSS px) make a double tap; a
-// press that moves farther or lasts longer is no tap.
-const DOUBLE_TAP_MS = 350;
+// Two taps this close in place (CSS px) make a double tap, if close enough in
+// time (DOUBLE_TAP_MS); a press that moves farther or lasts longer is no tap.
 const TAP_SLOP_PX = 24;
 const TAP_MS = 500;
 

@@ -6,10 +6,10 @@ const SHOW_SECONDS = 148.68;
 const PART_STARTS = [0.02, 71.47, 119.64];  // as show/seek.h places them
 // How long the controls stay after the last tap, click or pointer move.
 const CONTROLS_SECONDS = 3;
-// Presses on the controls this soon after they came up (ms) are taken for
-// the second tap of a double tap on the picture that brought them, not for
-// a press of a control.
-const CONTROLS_SETTLE_MS = 400;
+// Two taps this close in time (ms) make a double tap; so a press on the
+// controls this soon after they came up is taken for the second tap of a
+// double tap on the picture that brought them, not for a press of a control.
+export const DOUBLE_TAP_MS = 350;
 
 const stage = document.getElementById('stage');
 const controls = document.getElementById('controls');
@@ -82,7 +82,7 @@ export const player = {
     // Whether a press on a control counts: from the keyboard always, from a
     // pointer once the controls have settled.
     takesPress(event) {
-        return event.detail === 0 || performance.now() - this.shownAt >= CONTROLS_SETTLE_MS;
+        return event.detail === 0 || performance.now() - this.shownAt >= DOUBLE_TAP_MS;
     },
     // Shows the controls for a few seconds (longer while paused or dragged).
     showControlsForAWhile() {
