@@ -2,9 +2,11 @@
 # Usage: scripts/build-web.sh [DATA_DIR]   (default: the native build's data,
 # build/data or the MORVA_PREBUILT_DATA it was configured with)
 # Builds the show as a static web page into build-web/: index.html, the
-# page's script, the WebAssembly show (morva.js, morva.wasm), the MP3 decoder,
-# the show's data, the licence (LICENSE) and the notices of what it ships
-# (NOTICES.txt). Any static web server can host the folder.
+# page's scripts (page/), the WebAssembly show (morva.js, morva.wasm), the MP3
+# decoder, the show's data, the app manifest with its icons, the licence
+# (LICENSE) and the notices of what it ships (NOTICES.txt), and the service
+# worker that keeps all of these for visits without the server. Any static
+# web server can host the folder.
 #
 # Needs: emscripten (em++), libstb-dev, node and npm, the web/ packages
 # (npm ci in web/), and the native build's data (scripts/setup.sh web makes
@@ -23,7 +25,8 @@ fi
 for need in em++ emcmake node; do
     command -v "$need" >/dev/null || { echo "build-web: $need is missing (Debian: emscripten, nodejs)" >&2; exit 1; }
 done
-for file in morva.dat morva.mp3; do
+icons=$data/icons/hicolor
+for file in morva.dat morva.mp3 "icons/hicolor/192x192/apps/morva.png" "icons/hicolor/512x512/apps/morva.png"; do
     [[ -f $data/$file ]] || { echo "build-web: $data/$file is missing: build the native programs first" >&2; exit 1; }
 done
 decoder=web/node_modules/mpg123-decoder/dist/mpg123-decoder.min.js
@@ -38,7 +41,11 @@ cmake --build "$objects"
 rm -rf "$out"
 mkdir -p "$out"
 cp "$objects/morva.js" "$objects/morva.wasm" "$out/"
-cp web/index.html web/morva-page.js "$out/"
+cp web/index.html web/manifest.webmanifest "$out/"
+mkdir -p "$out/page"
+cp web/page/*.js "$out/page/"
+cp "$icons/192x192/apps/morva.png" "$out/icon-192.png"
+cp "$icons/512x512/apps/morva.png" "$out/icon-512.png"
 cp "$decoder" "$out/"
 cp "$data/morva.dat" "$data/morva.mp3" "$out/"
 # The licence, and the notices of every work the folder ships (linked from the
@@ -52,4 +59,6 @@ cp LICENSE "$out/LICENSE"
         cat "/usr/share/common-licenses/$licence"
     done
 } >"$out/NOTICES.txt"
+# Last, once every file is in the folder: the worker lists them all.
+node web/write-service-worker.cjs "$out"
 echo "build-web: the show is in $out/ (serve it as a static folder, open index.html)"

@@ -169,20 +169,29 @@ web_tarball() {
     cat >"$work/$name/README" <<README
 morva $version for the web browser
 
-This folder is the whole show as a static web page: index.html, its script,
-the show compiled to WebAssembly (morva.js, morva.wasm), the MP3 decoder and
-the show's data (morva.dat, morva.mp3). Put it on any web server that serves
-static files, or try it on this machine:
+This folder is the whole show as a static web page: index.html, its scripts
+(page/), the show compiled to WebAssembly (morva.js, morva.wasm), the MP3
+decoder, the show's data (morva.dat, morva.mp3), the app manifest with its
+icons and a service worker (service-worker.js). Put it on any web server that
+serves static files, or try it on this machine:
 
     python3 -m http.server 8000 --bind 127.0.0.1
 
-then open http://127.0.0.1:8000/ and click to start. Opening index.html
-straight from the disk (file://) does not work: browsers load the
+then open http://127.0.0.1:8000/ and click (or tap) to start. Opening
+index.html straight from the disk (file://) does not work: browsers load the
 WebAssembly and the data only from a web server.
 
 morva is free software under the MIT licence (LICENSE). NOTICES.txt credits
 the works of others that this folder ships, with their licences; the page
 links to it from its foot.
+
+Served from a secure origin (HTTPS, or http://localhost and 127.0.0.1 on the
+viewer's own machine), the page can be installed as an app, and after one
+visit it plays without the server: the service worker keeps every file of the
+folder. Serve the folder as it is, all of it: a new version replaces the
+kept one wholly on the visit after all pages of the old one are closed. Over
+plain HTTP from another machine the show plays, but is neither kept nor
+installable.
 README
     normalise_tree "$work/$name"
     tar --sort=name --format=gnu --owner=0 --group=0 --numeric-owner --mtime="@$SOURCE_DATE_EPOCH" \

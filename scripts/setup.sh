@@ -30,12 +30,13 @@ if [[ $mode == test ]]; then
     PACKAGES+=(dpkg-dev debugedit lintian desktop-file-utils appstream man-db file)
 fi
 # The web page: emscripten builds it, npm fetches its MP3 decoder and the
-# browser tests' driver, and the tests run it in Chromium and Firefox. Node and
-# npm may come from elsewhere than Debian (with npm inside nodejs): asked for
-# by command.
+# browser tests' driver, and the tests run it in Chromium, Firefox and WebKit
+# (WebKitGTK's WebDriver, under the virtual X server above). Node and npm may
+# come from elsewhere than Debian (with npm inside nodejs): asked for by
+# command.
 if [[ $mode == test || $mode == web ]]; then
     PACKAGES+=(emscripten)
-    if [[ $mode == test ]]; then PACKAGES+=(chromium firefox-esr); fi
+    if [[ $mode == test ]]; then PACKAGES+=(chromium firefox-esr webkit2gtk-driver); fi
     command -v node >/dev/null || PACKAGES+=(nodejs)
     command -v npm >/dev/null || PACKAGES+=(npm)
 fi

@@ -13,7 +13,8 @@ const SHOW_SECONDS = h.SHOW_TICKS / 100;
 const realtimeSeconds = Number(process.argv[2] || 20);
 
 h.runTest(async ({ browser, server, folder }) => {
-    const code = ['morva.wasm', 'morva.js', 'morva-page.js', 'mpg123-decoder.min.js', 'index.html'];
+    const pageScripts = fs.readdirSync(path.join(folder, 'page')).map((name) => `page/${name}`);
+    const code = ['morva.wasm', 'morva.js', ...pageScripts, 'mpg123-decoder.min.js', 'index.html', 'service-worker.js'];
     let gzipped = 0;
     for (const name of code) {
         const bytes = fs.readFileSync(path.join(folder, name));

@@ -7,7 +7,7 @@
 
 namespace {
 
-// The page answers these; see soundtrack in web/morva-page.js. The PCM is
+// The page answers these; see web/page/loading.js. The PCM is
 // signed 16-bit stereo, little-endian, the decoder's samples rounded.
 EM_JS(double, WebSoundtrackBytes, (), { return Module.morvaPage.soundtrackBytes(); });
 EM_JS(void, WebSoundtrackCopy, (uint8_t * to, double from, uint32_t bytes),

@@ -1,4 +1,4 @@
-// The stream in a web page: Web Audio buffers scheduled back to back (see sound in web/morva-page.js).
+// The stream in a web page: Web Audio buffers scheduled back to back (see web/page/sound.js).
 #include <emscripten.h>
 
 #include "audio/sound_backends.h"
@@ -13,7 +13,7 @@ EM_JS(void, WebAudioFeed, (const void* data, uint32_t bytes),
 EM_JS(uint32_t, WebAudioQueued, (), { return Module.morvaPage.audioQueued(); });
 EM_JS(void, WebAudioClose, (), { Module.morvaPage.audioClose(); });
 // The page holds its sound output while the show is paused, and drops what is
-// scheduled when it jumps (see player in web/morva-page.js).
+// scheduled when it jumps (see web/page/player.js).
 EM_JS(void, WebAudioPause, (int paused), {
     if (Module.morvaPage.audioPause) Module.morvaPage.audioPause(paused != 0);
 });
@@ -22,7 +22,7 @@ EM_JS(void, WebAudioClear, (), {
 });
 
 // The page always has a stream: the sound output's, or its own silent clock
-// once the output does not start or stops (see sound in web/morva-page.js).
+// once the output does not start or stops (see web/page/sound.js).
 bool Ready(std::string&) { return true; }
 
 void Nothing() {}

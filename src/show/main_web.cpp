@@ -21,7 +21,7 @@
 
 namespace {
 
-// The page answers these; see show in web/morva-page.js.
+// The page answers these; see web/page/main.js.
 EM_JS(int, PageVirtualFramesPerSecond, (), { return Module.morvaPage.virtualFramesPerSecond(); });
 EM_JS(double, PageFrameLimit, (), { return Module.morvaPage.frameLimit(); });
 // The show's turn ends here and goes on when the page calls wakeUp (in its
@@ -32,7 +32,7 @@ EM_JS(void, PageNextFrame, (), { Asyncify.handleSleep(function(wakeUp) { Module.
 EM_JS(void, PageFrameEntered, (int32_t part, int32_t tick), { Module.morvaPage.frameEntered(part, tick); });
 EM_JS(void, PageFrameDone, (), { Module.morvaPage.frameDone(); });
 EM_JS(void, PageShowEnding, (int status, int32_t errorCode), { Module.morvaPage.showEnding(status, errorCode); });
-// The player (see player in web/morva-page.js): the t= moment to start at, as
+// The player (see web/page/player.js): the t= moment to start at, as
 // typed; a jump asked for by the timeline bar or the system's media controls
 // (-1: none); and the player's state for window.morva.
 EM_JS(int, PageStartTime, (char* to, int size), {

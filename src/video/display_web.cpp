@@ -1,4 +1,4 @@
-// The display in a web page: the page's canvas (see display in web/morva-page.js).
+// The display in a web page: the page's canvas (see web/page/main.js).
 #include <emscripten.h>
 
 #include "core/screen.h"

@@ -71,10 +71,12 @@ done
 # (build-web), MORVA_SOURCE_DIR.
 tar -xzf "$web_tarball" -C "$work"
 web="$work/morva-web-$MORVA_VERSION"
-for name in index.html morva-page.js morva.js morva.wasm mpg123-decoder.min.js morva.dat morva.mp3 README LICENSE NOTICES.txt; do
+for name in index.html page/main.js morva.js morva.wasm mpg123-decoder.min.js morva.dat morva.mp3 \
+    manifest.webmanifest service-worker.js README LICENSE NOTICES.txt; do
     [[ -f $web/$name ]] || fail "the web tarball has no $name"
 done
 grep -q "http.server" "$web/README" || fail "the web tarball's README does not say how to serve it"
+grep -q "secure origin" "$web/README" || fail "the web tarball's README does not say what offline use needs"
 cmp -s "$web/LICENSE" "$MORVA_SOURCE_DIR/LICENSE" || fail "the web tarball's LICENSE is not the project's"
 cmp -s <(head -c "$(stat -c %s "$MORVA_SOURCE_DIR/packaging/copyright")" "$web/NOTICES.txt") "$MORVA_SOURCE_DIR/packaging/copyright" ||
     fail "NOTICES.txt does not begin with the copyright file"

@@ -46,10 +46,11 @@ TEST(Icons, EachPixelIsTheMeanOfWhatItCovers) {
     }
 }
 
-// Area averaging keeps the square's mean colour at every size.
+// Area averaging keeps the square's mean colour at every size: the desktop
+// entry's and the web page's (192 and 512, the second larger than the square).
 TEST(Icons, EverySizeKeepsTheSquaresColour) {
     std::array<double, 3> expected = MeanColour(e2e::ArchivePicture("flat2.png"), kLeft, kTop, kSide);
-    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+    for (int size : {16, 24, 32, 48, 64, 128, 256, 192, 512}) {
         e2e::RgbImage icon = Icon(size);
         ASSERT_EQ(icon.width, size);
         ASSERT_EQ(icon.height, size);

@@ -32,7 +32,7 @@ const CASES = [
     { name: 'soundtrack missing', change: (dir) => fs.rmSync(path.join(dir, 'morva.mp3')) },
 ];
 
-h.runTest(async ({ browser, folder }) => {
+h.runTest(async ({ browser, folder, browserName }) => {
     for (const c of CASES) {
         const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'morva-web-fault-'));
         try {
@@ -64,6 +64,10 @@ h.runTest(async ({ browser, folder }) => {
         }
     }
 
+    if (browserName === 'webkit') {
+        console.log('without WebAssembly: not tried, WebDriver runs no script before the page\'s own');
+        return;
+    }
     const server = await h.serveFolder(folder);
     try {
         const page = await h.newPage(browser);

@@ -7,12 +7,13 @@ const path = require('path');
 const h = require('./harness.cjs');
 
 // At 60 frames a second: the opening and credits, the 3D scene, the thanks
-// pictures. Firefox, the second browser, is shown the same moments at 30
-// frames a second: other frames of the same parts, in half the time.
+// pictures. Firefox is shown the same moments at 30 frames a second, and
+// WebKit, the slowest here, at 15: other frames of the same parts, in a half
+// and a quarter of the time.
 const FRAMES_AT_60 = [120, 1500, 3000, 4200, 4400, 5500, 6500, 7100, 7300, 8000, 8800];
 
 h.runTest(async ({ browser, server, folder, browserName }) => {
-    const fps = browserName === 'firefox' ? 30 : 60;
+    const fps = { firefox: 30, webkit: 15 }[browserName] || 60;
     const FRAMES = FRAMES_AT_60.map((f) => f * fps / 60);
     const LIMIT = FRAMES[FRAMES.length - 1] + 1;
     const native = fs.mkdtempSync(path.join(os.tmpdir(), 'morva-web-frames-'));

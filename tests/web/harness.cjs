@@ -1,5 +1,5 @@
 // What the browser tests share: a static web server for a folder, headless
-// Chromium or Firefox driven by puppeteer-core, and the page's window.morva.
+// Chromium or Firefox driven by puppeteer-core or WebKit by WebDriver, and the page's window.morva.
 'use strict';
 const fs = require('fs');
 const http = require('http');
@@ -7,6 +7,7 @@ const os = require('os');
 const path = require('path');
 const zlib = require('zlib');
 const { spawnSync } = require('child_process');
+const { launchWebKit } = require('./webdriver.cjs');
 // Installed with the page's packages (npm ci in web/); null when it is not.
 const puppeteer = (() => {
     try {
@@ -25,11 +26,14 @@ const TYPES = {
     '.js': 'text/javascript; charset=utf-8',
     '.wasm': 'application/wasm',
     '.mp3': 'audio/mpeg',
+    '.png': 'image/png',
+    '.webmanifest': 'application/manifest+json',
 };
 
-// Serves the files of `folder` on 127.0.0.1 at a free port, as any static
-// server would (404 for what is not there). Resolves to {url, close}.
-function serveFolder(folder) {
+// Serves the files of `folder` on 127.0.0.1 at a free port (or `port`), as
+// any static server would (404 for what is not there). Resolves to {url,
+// port, close}; close ends the connections the browser keeps open too.
+function serveFolder(folder, port = 0) {
     const server = http.createServer((request, response) => {
         const name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
         const file = path.join(folder, name === '/' ? 'index.html' : name);
@@ -45,17 +49,22 @@ function serveFolder(folder) {
         fs.createReadStream(file).pipe(response);
     });
     return new Promise((resolve) => {
-        server.listen(0, '127.0.0.1', () => {
+        server.listen(port, '127.0.0.1', () => {
             resolve({
                 url: `http://127.0.0.1:${server.address().port}/`,
-                close: () => new Promise((done) => server.close(done)),
+                port: server.address().port,
+                close: () => new Promise((done) => {
+                    server.close(done);
+                    server.closeAllConnections();
+                }),
             });
         });
     });
 }
 
-// The browsers the page is tested in, each driven by puppeteer-core: its
-// executable (the environment variable names another) and how it starts.
+// The browsers the page is tested in, Chromium and Firefox driven by
+// puppeteer-core, WebKit by its WebDriver (webdriver.cjs): the executable
+// (the environment variable names another) and how it starts.
 const BROWSERS = {
     chromium: {
         executable: process.env.MORVA_CHROMIUM || '/usr/bin/chromium',
@@ -91,6 +100,12 @@ const BROWSERS = {
                 'media.autoplay.block-webaudio': false,
             },
         }),
+    },
+    // WebKitGTK's MiniBrowser under a virtual X server of its own.
+    webkit: {
+        executable: process.env.MORVA_WEBKITDRIVER || '/usr/bin/WebKitWebDriver',
+        needs: ['Xvfb'],
+        launch: launchWebKit,
     },
 };
 
@@ -164,7 +179,7 @@ async function waitForState(page, states, seconds) {
 // The build-web folder the tests use, or exit 77 (skipped) saying what is
 // missing, puppeteer-core included.
 function webFolderOrSkip() {
-    if (!puppeteer) {
+    if (!puppeteer && browserName !== 'webkit') {
         console.log('skipped: puppeteer-core is not installed (npm ci in web/)');
         process.exit(77);
     }
@@ -173,6 +188,12 @@ function webFolderOrSkip() {
     if (!fs.existsSync(chosen.executable)) {
         console.log(`skipped: ${chosen.executable} is missing (the browser ${browserName})`);
         process.exit(77);
+    }
+    for (const program of chosen.needs || []) {
+        if (spawnSync('sh', ['-c', `command -v ${program}`]).status !== 0) {
+            console.log(`skipped: ${program} is missing (for the browser ${browserName})`);
+            process.exit(77);
+        }
     }
     const folder = path.resolve(process.env.MORVA_WEB_DIR || path.join(__dirname, '../../build-web'));
     const missing = ['index.html', 'morva.js', 'morva.wasm', 'morva.dat', 'morva.mp3'].filter(
@@ -193,6 +214,7 @@ function runTest(body) {
         server = await serveFolder(folder);
         browser = await launchBrowser();
         await body({ browser, server, folder, browserName });
+        if (browser.collectPageErrors) pageErrors.push(...await browser.collectPageErrors());
         check(pageErrors.length === 0, `uncaught errors in the page: ${pageErrors.join('; ')}`);
     })().then(
         async () => {

@@ -16,7 +16,7 @@ const CASES = [
 ];
 const NOTICE = 'no sound output: playing silently';
 
-// Runs in the page before its scripts: the case's sound output.
+// Runs in the page before the show starts: the case's sound output.
 function stubSoundOutput(stub) {
     if (stub === 'absent') {
         delete window.AudioContext;
@@ -41,9 +41,11 @@ function stubSoundOutput(stub) {
 h.runTest(async ({ browser, server, folder, browserName }) => {
     const exitText = h.runRender(folder, ['--limit', '1']).stdout;
     for (const c of CASES) {
-        const page = await h.newPage(browser);
-        await page.evaluateOnNewDocument(stubSoundOutput, c.stub);
-        await page.goto(`${server.url}index.html?autostart=1`);
+        // Stubbed before the click, which makes the page's audio context.
+        const page = await h.openShow(browser, server.url, {});
+        await h.waitForState(page, ['waiting'], 120);
+        await page.evaluate(stubSoundOutput, c.stub);
+        await page.click('#overlay');
         const seconds = () => Date.now() / 1000;
         let before = null;  // the show on the sound output's clock, with the time it was seen
         if (c.needsOutput) {
