@@ -6,6 +6,7 @@
 #include "core/errors.h"
 #include "core/standard_streams.h"
 #include "fx/simd_level.h"
+#include "fx/warp.h"
 #include "show/data_folder.h"
 #include "show/options.h"
 #include "show/platform.h"
@@ -42,7 +43,7 @@ int main(int argc, char** argv) {
             break;
     }
     std::string problem;
-    if (!fx::LimitSimdLevelsFromEnvironment(problem)) {
+    if (!fx::LimitSimdLevelsFromEnvironment(problem) || !fx::ChooseWarpWayFromEnvironment(problem)) {
         core::ReportError(stderr, "morva: " + problem + "\n");
         core::EndProgram(2);
     }

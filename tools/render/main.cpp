@@ -23,6 +23,7 @@
 #include "core/system.h"
 #include "core/timeline.h"
 #include "fx/simd_level.h"
+#include "fx/warp.h"
 #include "parts/timeline.h"
 #include "render/progress.h"
 #include "render/video_export.h"
@@ -382,8 +383,10 @@ void ForwardPcm(const void* data, uint32_t bytes, uint64_t playPosition) {
 int main(int argc, char** argv) {
     core::OpenMissingStandardStreams();
     run.options = ParseOptions(argc, argv);
-    std::string simdProblem;
-    if (!fx::LimitSimdLevelsFromEnvironment(simdProblem)) Usage(simdProblem);
+    std::string kernelProblem;
+    if (!fx::LimitSimdLevelsFromEnvironment(kernelProblem) || !fx::ChooseWarpWayFromEnvironment(kernelProblem)) {
+        Usage(kernelProblem);
+    }
     run.firstFrame = parts::FirstFrameAt(options.startTicks, options.framesPerSecond);
     run.drawnFrame = parts::FirstFrameToDraw(run.firstFrame, options.framesPerSecond);
     if (options.limit >= 0 && options.limit <= run.firstFrame) {
