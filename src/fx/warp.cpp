@@ -228,7 +228,10 @@ bool UseWarpWayNamed(const std::string& name, std::string& problem) {
     return false;
 }
 
-void BuildRippledWarpField(int32_t* field, int32_t strength) {
+namespace {
+
+// BuildRippledWarpField with one strength for the rows above the middle and another below.
+void BuildRippledRows(int32_t* field, int32_t upperStrength, int32_t lowerStrength) {
     // The unwarped field: every pixel takes the texel one down and to the right.
     for (int32_t y = 0; y < kWarpHeight; ++y)
         for (int32_t x = 0; x < kWarpWidth; ++x) field[y * kWarpWidth + x] = 128 * x * (x + 1) + 128 * y * (y + 1);
@@ -238,20 +241,25 @@ void BuildRippledWarpField(int32_t* field, int32_t strength) {
     std::vector<int32_t> wave(kHalf * kHalf, 0);
     for (int32_t square = 1; square < kHalf * kHalf; ++square) {
         const double d = kHalf - std::sqrt(double(square));
-        wave[square] = strength * int32_t(32 * d * std::sin(d * std::numbers::pi / 64));
+        wave[square] = int32_t(32 * d * std::sin(d * std::numbers::pi / 64));
     }
     // At six places, clipped to the field.
     const int32_t places[][2] = {{192, 112}, {40, 200}, {350, 10}, {300, 224}, {0, 0}, {384, 150}};
     for (const auto& place : places) {
         for (int32_t k = 0; k < kStampSize && place[1] + k < kWarpHeight; ++k) {
-            int32_t* row = field + (place[1] + k) * kWarpWidth + place[0];
+            const int32_t y = place[1] + k, strength = y < kWarpHeight / 2 ? upperStrength : lowerStrength;
+            int32_t* row = field + y * kWarpWidth + place[0];
             for (int32_t l = 0; l < kStampSize && place[0] + l < kWarpWidth; ++l) {
                 const int32_t square = (kHalf - k) * (kHalf - k) + (kHalf - l) * (kHalf - l);
-                if (square < kHalf * kHalf) row[l] = int32_t(uint32_t(row[l]) + uint32_t(wave[square]));
+                if (square < kHalf * kHalf) row[l] = int32_t(uint32_t(row[l]) + uint32_t(strength * wave[square]));
             }
         }
     }
 }
+
+}  // namespace
+
+void BuildRippledWarpField(int32_t* field, int32_t strength) { BuildRippledRows(field, strength, strength); }
 
 std::string ChooseWarpWay() {
 #if defined(__EMSCRIPTEN__)
@@ -261,11 +269,8 @@ std::string ChooseWarpWay() {
     // The upper half as the opening's ripples begin (three in four groups of
     // texels are runs), the lower half once they have piled up (one in four),
     // so that the choice holds for the whole opening.
-    std::vector<int32_t> field(size_t(kWarpWidth) * kWarpHeight), piled(field.size());
-    BuildRippledWarpField(field.data(), kRipplesBegin);
-    BuildRippledWarpField(piled.data(), kRipplesPiledUp);
-    const size_t half = size_t(kWarpWidth) * (kWarpHeight / 2);
-    std::copy(piled.begin() + ptrdiff_t(half), piled.end(), field.begin() + ptrdiff_t(half));
+    std::vector<int32_t> field(size_t(kWarpWidth) * kWarpHeight);
+    BuildRippledRows(field.data(), kRipplesBegin, kRipplesPiledUp);
     std::vector<Pixel> texture(size_t(kWarpTextureWidth) * kWarpTextureHeight), target(field.size());
     // Written, so that the texture is real memory and not shared zero pages.
     for (size_t i = 0; i < texture.size(); ++i) texture[i] = Pixel(i * 2654435761u);

@@ -48,30 +48,37 @@ TEST(ShowAtEachSimdLevel, TheShowsFramesAreTheSameBytesAtEveryLevel) {
     }
 }
 
-// Frames of the rippling background early (few ripples) and late (many):
-// each way's are the bytes of the way timed fastest.
+// Two frames of the rippling background early (few ripples) and two late
+// (many), each drawn after a run without drawing: each way's are the bytes
+// of the way timed fastest.
 TEST(ShowAtEachSimdLevel, TheWarpsFramesAreTheSameBytesByEveryWay) {
     testsupport::TempFolder folder;
-    const char* kRanges = "2000:2001,6000:6001";
-    const int kFrames[] = {2000, 2001, 6000, 6001};
+    struct Moment {
+        const char *start, *end;
+        int frame;  // the first, at 100 frames a second
+    } moments[] = {{"12", "12.02", 1200}, {"60", "60.02", 6000}};
     std::vector<std::string> ways = fx::WarpWays();
     ways.insert(ways.begin(), "");  // the timed choice
     for (size_t i = 0; i < ways.size(); ++i) {
-        const std::string frames = folder / ("way" + std::to_string(i));
-        testsupport::ChildResult result =
-            testsupport::RunProgram({e2e::kRender, "--fps", "100", "--quiet", "--frames", frames, "--range", kRanges},
-                                    e2e::kDataDir, {{"MORVA_WARP", ways[i]}});
-        ASSERT_EQ(result.status, 0) << ways[i] << ": " << result.err;
-        ASSERT_EQ(result.err, "") << ways[i];
+        for (const Moment& m : moments) {
+            testsupport::ChildResult result =
+                testsupport::RunProgram({e2e::kRender, "--fps", "100", "--quiet", "--start", m.start, "--end", m.end,
+                                         "--frames", folder / ("way" + std::to_string(i))},
+                                        e2e::kDataDir, {{"MORVA_WARP", ways[i]}});
+            ASSERT_EQ(result.status, 0) << ways[i] << ": " << result.err;
+            ASSERT_EQ(result.err, "") << ways[i];
+        }
     }
-    for (int frame : kFrames) {
-        char name[32];
-        std::snprintf(name, sizeof name, "/frame-%06d.png", frame);
-        const std::string timed = testsupport::ReadText(folder / "way0" + name);
-        ASSERT_FALSE(timed.empty()) << name;
-        for (size_t i = 1; i < ways.size(); ++i) {
-            ASSERT_TRUE(testsupport::ReadText(folder / ("way" + std::to_string(i)) + name) == timed)
-                << "frame " << frame << " differs by way " << ways[i] << " from the timed choice";
+    for (const Moment& m : moments) {
+        for (int frame = m.frame; frame < m.frame + 2; ++frame) {
+            char name[32];
+            std::snprintf(name, sizeof name, "/frame-%06d.png", frame);
+            const std::string timed = testsupport::ReadText(folder / "way0" + name);
+            ASSERT_FALSE(timed.empty()) << name;
+            for (size_t i = 1; i < ways.size(); ++i) {
+                ASSERT_TRUE(testsupport::ReadText(folder / ("way" + std::to_string(i)) + name) == timed)
+                    << "frame " << frame << " differs by way " << ways[i] << " from the timed choice";
+            }
         }
     }
 }
