@@ -71,7 +71,6 @@ HWY_INLINE hn::VFromD<D> TexelIndices(D d, const uint32_t* here) {
 }
 
 constexpr size_t kLookupCount = size_t(kWarpWidth) * (kWarpHeight - 1);
-constexpr uint32_t kTexelCount = uint32_t(kWarpTextureWidth) * kWarpTextureHeight;
 // Pixels per step, whatever the vector width: eight-lane vectors take a
 // group in one, four-lane ones in two.
 constexpr size_t kGroup = 8;
