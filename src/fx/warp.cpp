@@ -192,11 +192,6 @@ namespace {
 // Until a choice is made, the way that is never slow by much anywhere.
 std::atomic<int32_t> ActiveWay{kPairs};
 
-// How often each way is timed: the shortest of these runs counts, so a
-// moment of load on the machine does not decide (and whichever way it
-// decides, the pixels are the same).
-constexpr int kTimingRounds = 3;
-
 }  // namespace
 
 void StampHeight(int32_t x, int32_t y, const int32_t* stamp, int32_t* field) {
@@ -262,9 +257,13 @@ void BuildRippledWarpField(int32_t* field, int32_t strength) { BuildRippledRows(
 
 std::string ChooseWarpWay() {
 #if defined(__EMSCRIPTEN__)
-    // The web build has one level and no timer fine enough to trust: it reads in pairs.
+    // The web build has one level, and browsers coarsen their clocks: it reads in pairs.
     ActiveWay.store(kPairs);
 #else
+    // Each way is timed this often, in turn: the shortest of its runs counts,
+    // so a moment of load on the machine does not decide (and whichever way
+    // it decides, the pixels are the same).
+    constexpr int kTimingRounds = 3;
     // The upper half as the opening's ripples begin (three in four groups of
     // texels are runs), the lower half once they have piled up (one in four),
     // so that the choice holds for the whole opening.
