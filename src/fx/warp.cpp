@@ -173,9 +173,10 @@ void DisplacementLookupKernel(const int32_t* field, const Pixel* texture, Pixel*
 HWY_AFTER_NAMESPACE();
 
 #if HWY_ONCE
+#include <time.h>
+
 #include <array>
 #include <atomic>
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -272,14 +273,20 @@ std::string ChooseWarpWay() {
     std::vector<Pixel> texture(size_t(kWarpTextureWidth) * kWarpTextureHeight), target(field.size());
     // Written, so that the texture is real memory and not shared zero pages.
     for (size_t i = 0; i < texture.size(); ++i) texture[i] = Pixel(i * 2654435761u);
-    std::array<double, kWayCount> shortest;
-    shortest.fill(std::numeric_limits<double>::infinity());
-    using Clock = std::chrono::steady_clock;
+    // The thread's own processor time, so that time given to other programs
+    // on a busy machine does not count against a way.
+    auto now = [] {
+        timespec time{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+        return int64_t(time.tv_sec) * 1000000000 + time.tv_nsec;
+    };
+    std::array<int64_t, kWayCount> shortest;
+    shortest.fill(std::numeric_limits<int64_t>::max());
     for (int round = 0; round < kTimingRounds; ++round) {
         for (int32_t way = 0; way < kWayCount; ++way) {
-            const Clock::time_point start = Clock::now();
+            const int64_t start = now();
             HWY_DYNAMIC_DISPATCH(DisplacementLookupKernel)(field.data(), texture.data(), target.data(), way);
-            shortest[way] = std::min(shortest[way], std::chrono::duration<double>(Clock::now() - start).count());
+            shortest[way] = std::min(shortest[way], now() - start);
         }
     }
     ActiveWay.store(int32_t(std::min_element(shortest.begin(), shortest.end()) - shortest.begin()));
