@@ -145,11 +145,14 @@ HWY_NOINLINE void LookupEveryGroup(const uint32_t* heights, const Pixel* texture
 
 // The ways of reading the texels, all exact, in the order of the table of
 // ways. Which is fastest depends on the processor, not only its instruction
-// set: on a Xeon the eight-lane hardware gather (sixteen lanes were slower),
-// on a Zen 4, whose gathers are slow and whose scattered single reads leave
-// the texture's cache misses unhidden, whole-vector loads for consecutive
-// indices and reads fetched ahead. So all are kept and the fastest is timed
-// at start-up (fx::ChooseWarpWay); the pixels are the same whichever runs.
+// set: on a Xeon the eight-lane hardware gather (sixteen lanes were slower;
+// fetching ahead gains a little at AVX-512), single reads in pairs where
+// there is no gather, while whole-vector loads for runs lose to their
+// mispredicted checks; on a Zen 4 the gathers are the slowest and whole-vector
+// loads for runs were far faster. Fetching ahead is for processors whose
+// scattered single reads leave the texture's cache misses unhidden. So all
+// are kept and the fastest is timed at start-up (fx::ChooseWarpWay); the
+// pixels are the same whichever runs.
 void DisplacementLookupKernel(const int32_t* field, const Pixel* texture, Pixel* target, int32_t way) {
     const uint32_t* heights = reinterpret_cast<const uint32_t*>(field);
     switch (way) {
