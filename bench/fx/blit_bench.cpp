@@ -1,14 +1,11 @@
-// Blits, the half-step sprite span and the displacement warp, fast beside plain, on 640 x 480 frames.
+// Blits and the half-step sprite span, fast beside plain, on 640 x 480 frames.
 #include <benchmark/benchmark.h>
 
-#include <cmath>
-#include <numbers>
 #include <random>
 #include <vector>
 
 #include "core/screen.h"
 #include "fx/blit.h"
-#include "fx/warp.h"
 #include "simd_levels.h"
 
 namespace {
@@ -80,38 +77,5 @@ void BM_HalfPixelSprite(benchmark::State& state) { HalfPixelSprite<fx::AddHalfSt
 void BM_HalfPixelSpriteReference(benchmark::State& state) { HalfPixelSprite<fx::AddHalfStepSpanReference>(state); }
 const bool kHalfPixelSprite = benchsupport::RegisterAtEachSimdLevel("BM_HalfPixelSprite", BM_HalfPixelSprite);
 BENCHMARK(BM_HalfPixelSpriteReference);
-
-// ---------------------------------------------------------------- displacement warp
-
-// The opening's rippling background: the unwarped field with a few sets of
-// radial ripples stamped in, looked up in a 1024 x 512 texture.
-template <void (*kLookup)(const int32_t*, const Pixel*, Pixel*)>
-void RippledLookup(benchmark::State& state) {
-    core::SetScreenGeometry(640, 480);
-    std::vector<int32_t> field(kFramePixels);
-    for (int32_t y = 0; y < 480; ++y)
-        for (int32_t x = 0; x < 640; ++x) field[y * 640 + x] = 128 * x * (x + 1) + 128 * y * (y + 1);
-    std::vector<int32_t> ripple(fx::kStampSize * fx::kStampSize, 0);
-    for (int32_t k = 0; k < 256; ++k)
-        for (int32_t l = 0; l < 256; ++l) {
-            double r = std::sqrt(double((128 - l) * (128 - l) + (128 - k) * (128 - k)));
-            double d = 128 - r;
-            if (r > 0 && d > 0) ripple[k * 256 + l] = int32_t(32 * d * std::sin(d * std::numbers::pi / 64));
-        }
-    const int32_t places[][2] = {{192, 112}, {40, 200}, {350, 10}, {300, 224}, {0, 0}, {384, 150}};
-    for (int set = 0; set < 4; ++set)
-        for (const auto& place : places) fx::StampHeight(place[0], place[1], ripple.data(), field.data());
-    std::vector<Pixel> texture = RandomPixels(fx::kWarpTextureWidth * fx::kWarpTextureHeight);
-    std::vector<Pixel> frame(kFramePixels);
-    for (auto _ : state) {
-        kLookup(field.data(), texture.data(), frame.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * 640 * 479 * 4);
-}
-void BM_DisplacementLookup(benchmark::State& state) { RippledLookup<fx::DisplacementLookup>(state); }
-void BM_DisplacementLookupReference(benchmark::State& state) { RippledLookup<fx::DisplacementLookupReference>(state); }
-const bool kDisplacementLookup = benchsupport::RegisterAtEachSimdLevel("BM_DisplacementLookup", BM_DisplacementLookup);
-BENCHMARK(BM_DisplacementLookupReference);
 
 }  // namespace

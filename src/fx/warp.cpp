@@ -4,6 +4,7 @@
 #define HWY_TARGET_INCLUDE "fx/warp.cpp"
 #include "fx/warp.h"
 
+#include <hwy/cache_control.h>
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 #include <hwy/highway.h>
 
@@ -14,6 +15,18 @@
 
 #include "core/pixel_ops-inl.h"
 #include "core/screen.h"
+
+#ifndef MORVA_FX_WARP_WAYS
+#define MORVA_FX_WARP_WAYS
+namespace fx {
+namespace {
+// The table of ways of reading the warp's texels; the "-ahead" ways also
+// fetch the texels of pixels further on early.
+enum Way : int32_t { kGather, kPairs, kRuns, kGatherAhead, kPairsAhead, kRunsAhead, kWayCount };
+constexpr const char* kWayNames[kWayCount] = {"gather", "pairs", "runs", "gather-ahead", "pairs-ahead", "runs-ahead"};
+}  // namespace
+}  // namespace fx
+#endif
 
 HWY_BEFORE_NAMESPACE();
 namespace fx {
@@ -57,32 +70,105 @@ HWY_INLINE hn::VFromD<D> TexelIndices(D d, const uint32_t* here) {
     return hn::Or(column, row);
 }
 
-// x86 with a gather: one eight-lane gather per vector (sixteen lanes were slower). Elsewhere: four
-// indices per vector, texels read singly and stored two per 64-bit word. Measured slower: building
-// vectors from texels (shuffles), and whole-vector loads for runs of consecutive indices (run checks).
-void DisplacementLookupKernel(const int32_t* field, const Pixel* texture, Pixel* target) {
-    constexpr size_t kCount = size_t(kWarpWidth) * (kWarpHeight - 1);
-    const uint32_t* heights = reinterpret_cast<const uint32_t*>(field);
-#if HWY_ARCH_X86 && HWY_TARGET <= HWY_AVX2
-    const hn::CappedTag<uint32_t, 8> d;
-    static_assert(kCount % 8 == 0, "whole vectors cover the rows");
-    for (size_t i = 0; i < kCount; i += hn::Lanes(d)) {
-        const auto index = hn::BitCast(hn::RebindToSigned<decltype(d)>(), TexelIndices(d, heights + i));
-        hn::StoreU(hn::GatherIndex(d, texture, index), d, target + i);
+constexpr size_t kLookupCount = size_t(kWarpWidth) * (kWarpHeight - 1);
+// Pixels per step, whatever the vector width: eight-lane vectors take a
+// group in one, four-lane ones in two.
+constexpr size_t kGroup = 8;
+static_assert(kLookupCount % kGroup == 0, "whole groups cover the rows");
+// How far ahead the prefetching ways compute the texel they fetch early.
+constexpr size_t kAhead = 256;
+using GroupTag = hn::CappedTag<uint32_t, kGroup>;
+
+// The texels of pixels i .. i + 7 by the eight-lane gather (Highway's
+// emulation, single reads, on levels without one).
+HWY_INLINE void GatherGroup(const uint32_t* heights, const Pixel* texture, Pixel* target, size_t i) {
+    const GroupTag d;
+    for (size_t j = 0; j < kGroup; j += hn::Lanes(d)) {
+        const auto index = hn::BitCast(hn::RebindToSigned<GroupTag>(), TexelIndices(d, heights + i + j));
+        hn::StoreU(hn::GatherIndex(d, texture, index), d, target + i + j);
     }
-#else
-    static_assert(kCount % 4 == 0, "whole vectors cover the rows");
+}
+
+// Texels read one by one from indices in memory, stored two per 64-bit word.
+HWY_INLINE void ReadPairs(const uint32_t* index, const Pixel* texture, Pixel* target, size_t count) {
     static_assert(std::endian::native == std::endian::little, "two texels are stored as one little-endian word");
-    const hn::CappedTag<uint32_t, 4> d;
-    for (size_t i = 0; i < kCount; i += 4) {
-        alignas(16) uint32_t index[4];
-        for (size_t j = 0; j < 4; j += hn::Lanes(d)) hn::Store(TexelIndices(d, heights + i + j), d, index + j);
-        for (size_t j = 0; j < 4; j += 2) {
-            const uint64_t pair = uint64_t(texture[index[j]]) | uint64_t(texture[index[j + 1]]) << 32;
-            std::memcpy(target + i + j, &pair, sizeof pair);
-        }
+    for (size_t k = 0; k < count; k += 2) {
+        const uint64_t pair = uint64_t(texture[index[k]]) | uint64_t(texture[index[k + 1]]) << 32;
+        std::memcpy(target + k, &pair, sizeof pair);
     }
-#endif
+}
+
+HWY_INLINE void PairsGroup(const uint32_t* heights, const Pixel* texture, Pixel* target, size_t i) {
+    const GroupTag d;
+    alignas(32) uint32_t index[kGroup];
+    for (size_t j = 0; j < kGroup; j += hn::Lanes(d)) hn::Store(TexelIndices(d, heights + i + j), d, index + j);
+    ReadPairs(index, texture, target + i, kGroup);
+}
+
+// Where the eight indices follow one another, the texels are one run of
+// memory, copied by whole vectors; otherwise they are read in pairs.
+HWY_INLINE void RunsGroup(const uint32_t* heights, const Pixel* texture, Pixel* target, size_t i) {
+    const GroupTag d;
+    const size_t lanes = hn::Lanes(d);
+    alignas(32) uint32_t index[kGroup];
+    const auto head = TexelIndices(d, heights + i);
+    hn::Store(head, d, index);
+    const uint32_t first = hn::GetLane(head);
+    auto consecutive = hn::Eq(head, hn::Iota(d, first));
+    for (size_t j = lanes; j < kGroup; j += lanes) {
+        const auto next = TexelIndices(d, heights + i + j);
+        hn::Store(next, d, index + j);
+        consecutive = hn::And(consecutive, hn::Eq(next, hn::Iota(d, first + uint32_t(j))));
+    }
+    if (hn::AllTrue(d, consecutive)) {
+        for (size_t j = 0; j < kGroup; j += lanes) hn::StoreU(hn::LoadU(d, texture + first + j), d, target + i + j);
+    } else {
+        ReadPairs(index, texture, target + i, kGroup);
+    }
+}
+
+// Every way walks the pixels in groups of eight. The prefetching ones first
+// compute the texel of the pixel kAhead further on and ask for its cache line,
+// so it is near when its turn comes: the texture is larger than the middle
+// caches, and scattered single reads run little ahead of their misses.
+template <void (*kGroupRead)(const uint32_t*, const Pixel*, Pixel*, size_t), bool kPrefetch>
+HWY_NOINLINE void LookupEveryGroup(const uint32_t* heights, const Pixel* texture, Pixel* target) {
+    const GroupTag d;
+    for (size_t i = 0; i < kLookupCount; i += kGroup) {
+        if constexpr (kPrefetch) {
+            const size_t ahead = HWY_MIN(i + kAhead, kLookupCount - kGroup);
+            hwy::Prefetch(texture + hn::GetLane(TexelIndices(d, heights + ahead)));
+        }
+        kGroupRead(heights, texture, target, i);
+    }
+}
+
+// The ways of reading the texels, all exact, in the order of the table of
+// ways. Which is fastest depends on the processor, not only its instruction
+// set: on a Xeon the eight-lane hardware gather (sixteen lanes were slower;
+// fetching ahead gains a little at AVX-512), single reads in pairs where
+// there is no gather, while whole-vector loads for runs lose to their
+// mispredicted checks; on a Zen 4 the gathers are the slowest and whole-vector
+// loads for runs were far faster. Fetching ahead is for processors whose
+// scattered single reads leave the texture's cache misses unhidden. So all
+// are kept and the fastest is timed at start-up (fx::ChooseWarpWay); the
+// pixels are the same whichever runs.
+void DisplacementLookupKernel(const int32_t* field, const Pixel* texture, Pixel* target, int32_t way) {
+    const uint32_t* heights = reinterpret_cast<const uint32_t*>(field);
+    switch (way) {
+        case kGather:
+            return LookupEveryGroup<GatherGroup, false>(heights, texture, target);
+        case kPairs:
+            return LookupEveryGroup<PairsGroup, false>(heights, texture, target);
+        case kRuns:
+            return LookupEveryGroup<RunsGroup, false>(heights, texture, target);
+        case kGatherAhead:
+            return LookupEveryGroup<GatherGroup, true>(heights, texture, target);
+        case kPairsAhead:
+            return LookupEveryGroup<PairsGroup, true>(heights, texture, target);
+        default:
+            return LookupEveryGroup<RunsGroup, true>(heights, texture, target);
+    }
 }
 
 }  // namespace HWY_NAMESPACE
@@ -90,10 +176,27 @@ void DisplacementLookupKernel(const int32_t* field, const Pixel* texture, Pixel*
 HWY_AFTER_NAMESPACE();
 
 #if HWY_ONCE
+#include <time.h>
+
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <numbers>
+#include <vector>
+
 namespace fx {
 
 HWY_EXPORT(StampHeightKernel);
 HWY_EXPORT(DisplacementLookupKernel);
+
+namespace {
+
+// Until a choice is made, the way that is never slow by much anywhere.
+std::atomic<int32_t> ActiveWay{kPairs};
+
+}  // namespace
 
 void StampHeight(int32_t x, int32_t y, const int32_t* stamp, int32_t* field) {
     HWY_DYNAMIC_DISPATCH(StampHeightKernel)(x, y, stamp, field);
@@ -101,7 +204,106 @@ void StampHeight(int32_t x, int32_t y, const int32_t* stamp, int32_t* field) {
 
 void DisplacementLookup(const int32_t* field, const Pixel* texture, Pixel* target) {
     if (core::DrawingSkipped) return;
-    HWY_DYNAMIC_DISPATCH(DisplacementLookupKernel)(field, texture, target);
+    HWY_DYNAMIC_DISPATCH(DisplacementLookupKernel)(field, texture, target, ActiveWay.load(std::memory_order_relaxed));
+}
+
+std::vector<std::string> WarpWays() { return std::vector<std::string>(std::begin(kWayNames), std::end(kWayNames)); }
+
+std::string ActiveWarpWay() { return kWayNames[ActiveWay.load(std::memory_order_relaxed)]; }
+
+void UseWarpWay(size_t way) { ActiveWay.store(int32_t(std::min<size_t>(way, kWayCount - 1))); }
+
+bool UseWarpWayNamed(const std::string& name, std::string& problem) {
+    for (int32_t way = 0; way < kWayCount; ++way) {
+        if (name == kWayNames[way]) {
+            ActiveWay.store(way);
+            return true;
+        }
+    }
+    std::string known;
+    for (const char* way : kWayNames) known += (known.empty() ? "" : ", ") + std::string(way);
+    problem = "MORVA_WARP=" + name + " is not a way of reading the warp's texels; the ways are " + known;
+    return false;
+}
+
+namespace {
+
+// BuildRippledWarpField with one strength for the rows above the middle and another below.
+void BuildRippledRows(int32_t* field, int32_t upperStrength, int32_t lowerStrength) {
+    // The unwarped field: every pixel takes the texel one down and to the right.
+    for (int32_t y = 0; y < kWarpHeight; ++y)
+        for (int32_t x = 0; x < kWarpWidth; ++x) field[y * kWarpWidth + x] = 128 * x * (x + 1) + 128 * y * (y + 1);
+    // A radial wave 256 across, by squared distance from its centre (one sine
+    // per distance, not per element).
+    constexpr int32_t kHalf = kStampSize / 2;
+    std::vector<int32_t> wave(kHalf * kHalf, 0);
+    for (int32_t square = 1; square < kHalf * kHalf; ++square) {
+        const double d = kHalf - std::sqrt(double(square));
+        wave[square] = int32_t(32 * d * std::sin(d * std::numbers::pi / 64));
+    }
+    // At six places, clipped to the field.
+    const int32_t places[][2] = {{192, 112}, {40, 200}, {350, 10}, {300, 224}, {0, 0}, {384, 150}};
+    for (const auto& place : places) {
+        for (int32_t k = 0; k < kStampSize && place[1] + k < kWarpHeight; ++k) {
+            const int32_t y = place[1] + k, strength = y < kWarpHeight / 2 ? upperStrength : lowerStrength;
+            int32_t* row = field + y * kWarpWidth + place[0];
+            for (int32_t l = 0; l < kStampSize && place[0] + l < kWarpWidth; ++l) {
+                const int32_t square = (kHalf - k) * (kHalf - k) + (kHalf - l) * (kHalf - l);
+                if (square < kHalf * kHalf) row[l] = int32_t(uint32_t(row[l]) + uint32_t(strength * wave[square]));
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void BuildRippledWarpField(int32_t* field, int32_t strength) { BuildRippledRows(field, strength, strength); }
+
+std::string ChooseWarpWay() {
+#if defined(__EMSCRIPTEN__)
+    // The web build has one level, and browsers coarsen their clocks: it reads in pairs.
+    ActiveWay.store(kPairs);
+#else
+    // Each way is timed this often, in turn: the shortest of its runs counts,
+    // so a moment of load on the machine does not decide (and whichever way
+    // it decides, the pixels are the same).
+    constexpr int kTimingRounds = 3;
+    // The upper half as the opening's ripples begin (three in four groups of
+    // texels are runs), the lower half once they have piled up (one in four),
+    // so that the choice holds for the whole opening.
+    std::vector<int32_t> field(size_t(kWarpWidth) * kWarpHeight);
+    BuildRippledRows(field.data(), kRipplesBegin, kRipplesPiledUp);
+    std::vector<Pixel> texture(size_t(kWarpTextureWidth) * kWarpTextureHeight), target(field.size());
+    // Written, so that the texture is real memory and not shared zero pages.
+    for (size_t i = 0; i < texture.size(); ++i) texture[i] = Pixel(i * 2654435761u);
+    // The thread's own processor time, so that time given to other programs
+    // on a busy machine does not count against a way.
+    auto now = [] {
+        timespec time{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+        return int64_t(time.tv_sec) * 1000000000 + time.tv_nsec;
+    };
+    std::array<int64_t, kWayCount> shortest;
+    shortest.fill(std::numeric_limits<int64_t>::max());
+    for (int round = 0; round < kTimingRounds; ++round) {
+        for (int32_t way = 0; way < kWayCount; ++way) {
+            const int64_t start = now();
+            HWY_DYNAMIC_DISPATCH(DisplacementLookupKernel)(field.data(), texture.data(), target.data(), way);
+            shortest[way] = std::min(shortest[way], now() - start);
+        }
+    }
+    ActiveWay.store(int32_t(std::min_element(shortest.begin(), shortest.end()) - shortest.begin()));
+#endif
+    return ActiveWarpWay();
+}
+
+bool ChooseWarpWayFromEnvironment(std::string& problem) {
+    const char* name = std::getenv("MORVA_WARP");
+    if (name == nullptr || *name == 0) {
+        ChooseWarpWay();
+        return true;
+    }
+    return UseWarpWayNamed(name, problem);
 }
 
 }  // namespace fx

@@ -7,6 +7,7 @@
 #include "core/standard_streams.h"
 #include "core/version.h"
 #include "fx/simd_level.h"
+#include "fx/warp.h"
 #include "show/data_folder.h"
 #include "show/options.h"
 #include "show/platform.h"
@@ -43,7 +44,7 @@ int main(int argc, char** argv) {
             break;
     }
     std::string problem;
-    if (!fx::LimitSimdLevelsFromEnvironment(problem)) {
+    if (!fx::LimitSimdLevelsFromEnvironment(problem) || !fx::ChooseWarpWayFromEnvironment(problem)) {
         core::ReportError(stderr, "morva: " + problem + "\n");
         core::EndProgram(2);
     }

@@ -24,6 +24,7 @@
 #include "core/timeline.h"
 #include "core/version.h"
 #include "fx/simd_level.h"
+#include "fx/warp.h"
 #include "parts/timeline.h"
 #include "render/progress.h"
 #include "render/video_export.h"
@@ -383,8 +384,10 @@ void ForwardPcm(const void* data, uint32_t bytes, uint64_t playPosition) {
 int main(int argc, char** argv) {
     core::OpenMissingStandardStreams();
     run.options = ParseOptions(argc, argv);
-    std::string simdProblem;
-    if (!fx::LimitSimdLevelsFromEnvironment(simdProblem)) Usage(simdProblem);
+    std::string kernelProblem;
+    if (!fx::LimitSimdLevelsFromEnvironment(kernelProblem) || !fx::ChooseWarpWayFromEnvironment(kernelProblem)) {
+        Usage(kernelProblem);
+    }
     run.firstFrame = parts::FirstFrameAt(options.startTicks, options.framesPerSecond);
     run.drawnFrame = parts::FirstFrameToDraw(run.firstFrame, options.framesPerSecond);
     if (options.limit >= 0 && options.limit <= run.firstFrame) {
