@@ -253,9 +253,12 @@ std::vector<Chapter> ChaptersOf(int64_t firstFrame, int64_t endFrame, int32_t fr
     const char* titles[] = {"Opening", "Flight", "Thanks"};
     std::vector<Chapter> chapters;
     for (int32_t part = 1; part <= 3; ++part) {
-        int64_t frame = parts::FirstFrameAt(show::PartStartTick(part), framesPerSecond);
+        // The frames of black before the opening's first are the opening's.
+        int64_t frame = part == 1 ? 0 : parts::FirstFrameAt(show::PartStartTick(part), framesPerSecond);
         int64_t next = part < 3 ? parts::FirstFrameAt(show::PartStartTick(part + 1), framesPerSecond) : INT64_MAX;
-        if (frame < endFrame && next > firstFrame) chapters.push_back({titles[part - 1], std::max(frame, firstFrame)});
+        if (frame < endFrame && next > firstFrame) {
+            chapters.push_back({titles[part - 1], chapters.empty() ? firstFrame : frame});
+        }
     }
     return chapters;
 }

@@ -34,9 +34,10 @@ struct Chapter {
 };
 // The chapters of a video of frames [firstFrame, endFrame) at framesPerSecond:
 // each part it shows, from the first frame that shows it (the moment the
-// player's keys jump to, rounded up to a frame); the part already playing at
-// the video's first frame starts there. So the chapters follow each other
-// from the video's start, as MP4's chapter track has them.
+// player's keys jump to, rounded up to a frame), the opening from frame 0
+// (the frame or two of black before its first). The part playing at the
+// video's first frame starts there, so the chapters follow each other from
+// the video's start, as MP4's chapter track has them.
 std::vector<Chapter> ChaptersOf(int64_t firstFrame, int64_t endFrame, int32_t framesPerSecond);
 
 // Containers the export writes, by the output's file name extension (none: MP4).
