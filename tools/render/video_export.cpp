@@ -176,7 +176,13 @@ Geometry GeometryOf(const VideoSettings& settings) {
 std::string VideoSizeArgument() { return std::to_string(geometry.width) + "x" + std::to_string(geometry.height); }
 
 // The picture run's encoder, chosen by measuring on the whole show (time, size
-// and luma SSIM against the drawn frames); README's "Video export" gives the figures.
+// and luma SSIM against the drawn frames; bench/video_export.sh). At the show's
+// size: x264's "superfast" with the 8 x 8 inter partitions at crf 19.5, which
+// keeps the mean luma SSIM above 0.99 in under half the bytes of "ultrafast"
+// for about twice its processor time ("superfast" alone takes 4 % more bytes
+// for the same SSIM; "veryfast" and macroblock-tree coding lose SSIM at equal
+// size). Enlarged pictures, where the encoder's time grows with the
+// area, take "ultrafast" at crf 20: enlarged square pixels hide its coarser choices.
 std::vector<std::string> PictureEncoderArguments() {
     std::vector<std::string> argv = {"ffmpeg", "-hide_banner", "-nostats", "-loglevel", "error", "-y",
                                      "-f",     "rawvideo"};
@@ -192,7 +198,12 @@ std::vector<std::string> PictureEncoderArguments() {
     const char* colours = geometry.highDefinition ? "bt709" : "smpte170m";
     argv.insert(argv.end(), {"-pix_fmt", "yuv420p", "-video_size", VideoSizeArgument(), "-framerate",
                              std::to_string(current.framesPerSecond), "-i", "pipe:0"});
-    argv.insert(argv.end(), {"-c:v", "libx264", "-preset", "superfast", "-crf", "19.5"});
+    if (geometry.placement.factor == 1) {
+        argv.insert(argv.end(), {"-c:v", "libx264", "-preset", "superfast", "-crf", "19.5", "-x264-params",
+                                 "partitions=i4x4,i8x8,p8x8,b8x8"});
+    } else {
+        argv.insert(argv.end(), {"-c:v", "libx264", "-preset", "ultrafast", "-crf", "20"});
+    }
     argv.insert(argv.end(), {"-color_range", "tv", "-colorspace", colours, "-color_primaries", colours,
                              "-color_trc", colours, "-pix_fmt", "yuv420p", "-f", "mp4", picturePath});
     return argv;
@@ -206,8 +217,14 @@ std::vector<std::string> MuxArguments() {
     if (current.lossless) {
         argv.insert(argv.end(), {"-c:a", "flac"});
     } else {
-        // Video sites encode the sound again: the large sizes give them more to start from.
-        argv.insert(argv.end(), {"-c:a", "aac", "-b:a", current.sizeLines > 0 ? "320k" : "192k"});
+        // Video sites encode the sound again: the large sizes give them more to start from, with
+        // the encoder's best coder. Otherwise its fast one, which takes half the time at 192 kbit/s
+        // (the mux runs after the show, so its time adds to the export's).
+        if (current.sizeLines > 0) {
+            argv.insert(argv.end(), {"-c:a", "aac", "-b:a", "320k"});
+        } else {
+            argv.insert(argv.end(), {"-c:a", "aac", "-aac_coder", "fast", "-b:a", "192k"});
+        }
     }
     if (container != "matroska") argv.insert(argv.end(), {"-movflags", "+faststart"});
     argv.insert(argv.end(), {"-f", container, output.TemporaryPath()});
