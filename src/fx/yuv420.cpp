@@ -76,6 +76,30 @@ void ChromaRow(const Pixel* a, const Pixel* b, size_t n, const ColourWeights& w,
     Sweep(hn::CappedTag<int32_t, 1>(), i, samples, step);
 }
 
+// Each of n pixels k times over: out[x k + j] = in[x]. A vector of the
+// source gives k vectors of the output, each a lane shuffle of it.
+void EnlargeRow(const Pixel* in, size_t n, int32_t k, Pixel* out) {
+    constexpr int32_t kMaxFactor = 8;
+    size_t x = 0;
+    if (k <= kMaxFactor) {
+        const hn::ScalableTag<uint32_t> d;
+        const size_t lanes = hn::Lanes(d);
+        HWY_ALIGN int32_t indices[kMaxFactor][HWY_MAX_BYTES / sizeof(uint32_t)];
+        for (int32_t j = 0; j < k; ++j) {
+            for (size_t lane = 0; lane < lanes; ++lane) indices[j][lane] = int32_t((j * lanes + lane) / size_t(k));
+        }
+        for (; x + lanes <= n; x += lanes) {
+            const auto v = hn::LoadU(d, in + x);
+            for (int32_t j = 0; j < k; ++j) {
+                hn::StoreU(hn::TableLookupLanes(v, hn::SetTableIndices(d, indices[j])), d, out + x * k + j * lanes);
+            }
+        }
+    }
+    for (; x < n; ++x) {
+        for (int32_t j = 0; j < k; ++j) out[x * k + j] = in[x];
+    }
+}
+
 // Black around the enlarged frame in one plane: whole rows above and below,
 // and the columns left and right of it.
 void FillAround(uint8_t* plane, int32_t width, int32_t height, int32_t left, int32_t top, int32_t innerWidth,
@@ -107,9 +131,7 @@ void FrameToYuv420Kernel(const Pixel* frame, int32_t width, int32_t height, cons
         const Pixel* source = frame + size_t(sy) * width;
         if (k == 1) return source;
         Pixel* out = scratch + size_t(sy & 1) * innerWidth;
-        for (int32_t x = 0; x < width; ++x) {
-            for (int32_t j = 0; j < k; ++j) out[x * k + j] = source[x];
-        }
+        EnlargeRow(source, size_t(width), k, out);
         return out;
     };
     auto lumaRow = [&](int32_t y) { return picture.y + size_t(placement.top + y) * picture.width + placement.left; };
