@@ -204,8 +204,10 @@ std::vector<std::string> PictureEncoderArguments() {
     } else {
         argv.insert(argv.end(), {"-c:v", "libx264", "-preset", "ultrafast", "-crf", "20"});
     }
+    // Each chroma sample is the mean of the 2 x 2 pixels it covers: centred among them.
     argv.insert(argv.end(), {"-color_range", "tv", "-colorspace", colours, "-color_primaries", colours,
-                             "-color_trc", colours, "-pix_fmt", "yuv420p", "-f", "mp4", picturePath});
+                             "-color_trc", colours, "-chroma_sample_location", "center", "-pix_fmt", "yuv420p",
+                             "-f", "mp4", picturePath});
     return argv;
 }
 
