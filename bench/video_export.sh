@@ -6,7 +6,9 @@
 # Usage: bench/video_export.sh [--ssim] [MORVA_RENDER_OPTIONS...]
 #   bench/video_export.sh --ssim                  the default export
 #   bench/video_export.sh --size 1440p            a video-site size
-# The SSIM by part takes the parts' first frames at 60 frames a second (the default).
+# --ssim compares pictures of the show's size: with --start, --end or --fps
+# but not --size or --scale. For the whole default export it also gives the
+# mean of each part (first frames 0, 4289 and 7179 at 60 frames a second).
 # Runs build/morva-render on build/data; the files go to a temporary folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -33,12 +35,13 @@ awk -v w="$wall" -v u="$user" -v s="$system" -v l="$show_seconds" -v b="$size" -
         (o == "" ? "default" : o), w, w / l, l, u + s, 100 * (u + s) / w, b / 1e6 }'
 
 if [[ $ssim == 1 ]]; then
-    "$render" --data "$data" --quiet --lossless --video "$out/drawn.mkv" >/dev/null
+    "$render" --data "$data" --quiet --lossless --video "$out/drawn.mkv" "$@" >/dev/null
     ffmpeg -hide_banner -nostats -i "$video" -i "$out/drawn.mkv" \
         -lavfi "[0:v]format=yuv420p[a];[1:v]format=yuv420p[b];[a][b]ssim=stats_file=$out/ssim.log" \
         -f null - 2>/dev/null
-    awk '{ split($2, y, ":"); f = substr($1, 3) + 0; s += y[2]; n++; part[f < 4289 ? 1 : f < 7179 ? 2 : 3] += y[2];
+    awk -v parts=$(($# == 0)) '{ split($2, y, ":"); f = substr($1, 3) + 0; s += y[2]; n++; part[f < 4289 ? 1 : f < 7179 ? 2 : 3] += y[2];
            count[f < 4289 ? 1 : f < 7179 ? 2 : 3]++; if (min == "" || y[2] < min) min = y[2] }
-         END { printf "luma SSIM over %d frames: mean %.5f, lowest %.5f; by part: %.5f %.5f %.5f\n",
-               n, s / n, min, part[1] / count[1], part[2] / count[2], part[3] / count[3] }' "$out/ssim.log"
+         END { printf "luma SSIM over %d frames: mean %.5f, lowest %.5f", n, s / n, min
+               if (parts) printf "; by part: %.5f %.5f %.5f", part[1] / count[1], part[2] / count[2], part[3] / count[3]
+               printf "\n" }' "$out/ssim.log"
 fi
