@@ -2,7 +2,9 @@
 # Times a whole video export and prints its figures: wall and processor time
 # against the show's length, the file's size, the load, and with --ssim the
 # luma SSIM over every frame against the drawn frames (a lossless master of
-# the same frames, made for the comparison).
+# the same frames, made for the comparison; paired by frame number, as
+# Matroska keeps times in milliseconds, which pairing by time would now and
+# then shift by a frame).
 # Usage: bench/video_export.sh [--ssim] [MORVA_RENDER_OPTIONS...]
 #   bench/video_export.sh --ssim                  the default export
 #   bench/video_export.sh --size 1440p            a video-site size
@@ -37,7 +39,7 @@ awk -v w="$wall" -v u="$user" -v s="$system" -v l="$show_seconds" -v b="$size" -
 if [[ $ssim == 1 ]]; then
     "$render" --data "$data" --quiet --lossless --video "$out/drawn.mkv" "$@" >/dev/null
     ffmpeg -hide_banner -nostats -i "$video" -i "$out/drawn.mkv" \
-        -lavfi "[0:v]format=yuv420p[a];[1:v]format=yuv420p[b];[a][b]ssim=stats_file=$out/ssim.log" \
+        -lavfi "[0:v]settb=1,setpts=N,format=yuv420p[a];[1:v]settb=1,setpts=N,format=yuv420p[b];[a][b]ssim=stats_file=$out/ssim.log" \
         -f null - 2>/dev/null
     awk -v parts=$(($# == 0)) '{ split($2, y, ":"); f = substr($1, 3) + 0; s += y[2]; n++; part[f < 4289 ? 1 : f < 7179 ? 2 : 3] += y[2];
            count[f < 4289 ? 1 : f < 7179 ? 2 : 3]++; if (min == "" || y[2] < min) min = y[2] }
