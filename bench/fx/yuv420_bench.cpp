@@ -54,7 +54,8 @@ void BM_FrameToYuv420Times3Reference(benchmark::State& state) { Convert<false>(s
 
 const bool kFrameToYuv420 = benchsupport::RegisterAtEachSimdLevel("BM_FrameToYuv420", BM_FrameToYuv420);
 BENCHMARK(BM_FrameToYuv420Reference);
-const bool kFrameToYuv420Times3 = benchsupport::RegisterAtEachSimdLevel("BM_FrameToYuv420Times3", BM_FrameToYuv420Times3);
+const bool kFrameToYuv420Times3 =
+    benchsupport::RegisterAtEachSimdLevel("BM_FrameToYuv420Times3", BM_FrameToYuv420Times3);
 BENCHMARK(BM_FrameToYuv420Times3Reference);
 
 }  // namespace

@@ -58,9 +58,8 @@ void ChromaRow(const Pixel* a, const Pixel* b, size_t n, const ColourWeights& w,
         const auto byte = hn::Set(d, 255);
         const auto rb = hn::Add(hn::Add(hn::And(a0, redBlue), hn::And(a1, redBlue)),
                                 hn::Add(hn::And(b0, redBlue), hn::And(b1, redBlue)));
-        const auto g = hn::Add(
-            hn::Add(hn::And(hn::ShiftRight<8>(a0), byte), hn::And(hn::ShiftRight<8>(a1), byte)),
-            hn::Add(hn::And(hn::ShiftRight<8>(b0), byte), hn::And(hn::ShiftRight<8>(b1), byte)));
+        const auto g = hn::Add(hn::Add(hn::And(hn::ShiftRight<8>(a0), byte), hn::And(hn::ShiftRight<8>(a1), byte)),
+                               hn::Add(hn::And(hn::ShiftRight<8>(b0), byte), hn::And(hn::ShiftRight<8>(b1), byte)));
         const auto r = hn::ShiftRight<16>(rb);
         const auto bl = hn::And(rb, hn::Set(d, 0xFFFF));
         const auto offset = hn::Set(d, kChromaOffset);

@@ -113,9 +113,9 @@ TEST(VideoExport, ChaptersMarkTheParts) {
     if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg missing";
     TempFolder out;
     for (const char* name : {"clip.mp4", "clip.mkv"}) {
-        auto result = RunProgram(
-            {e2e::kRender, "--fps", "25", "--start", "71", "--end", "73", "--quiet", "--video", out / name},
-            e2e::kDataDir);
+        auto result =
+            RunProgram({e2e::kRender, "--fps", "25", "--start", "71", "--end", "73", "--quiet", "--video", out / name},
+                       e2e::kDataDir);
         ASSERT_EQ(result.status, 0) << result.err;
         auto chapters = RunProgram({"/usr/bin/ffprobe", "-v", "error", "-show_entries",
                                     "chapter=start_time,end_time:chapter_tags=title", "-of", "csv=p=0", out / name},
@@ -167,8 +167,8 @@ TEST(VideoExport, SizesCentreTheShowOnBlackInWholeFactors) {
                 bool inside = fx >= 0 && fy >= 0 && fx < 640 * c.factor && fy < 480 * c.factor;
                 // The coding blocks and the decoder's chroma smoothing reach a few pixels across the edge.
                 constexpr int kEdge = 8;
-                bool clearOfTheShow = fx < -kEdge || fy < -kEdge || fx >= 640 * c.factor + kEdge ||
-                                      fy >= 480 * c.factor + kEdge;
+                bool clearOfTheShow =
+                    fx < -kEdge || fy < -kEdge || fx >= 640 * c.factor + kEdge || fy >= 480 * c.factor + kEdge;
                 for (int k = 0; k < 3; ++k) {
                     if (clearOfTheShow) {
                         brightestBar = std::max(brightestBar, int(got[k]));

@@ -1,7 +1,5 @@
 // The video export's writer thread: frames reach the pipe converted, whole and in order; a reader that goes away ends
 // it with EPIPE, also while it waits in a write.
-#include "render/frame_writer.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -13,6 +11,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "render/frame_writer.h"
 
 namespace {
 

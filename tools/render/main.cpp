@@ -143,8 +143,8 @@ std::string FormatTicks(int32_t ticks) {
 }
 
 Options ParseOptions(int argc, char** argv) {
-    const std::set<std::string> withValue = {"--data",  "--fps",   "--frames", "--range", "--log",  "--video",
-                                             "--scale", "--size",  "--limit",  "--start", "--end"};
+    const std::set<std::string> withValue = {"--data",  "--fps",  "--frames", "--range", "--log", "--video",
+                                             "--scale", "--size", "--limit",  "--start", "--end"};
     Options parsed;
     for (int i = 1; i < argc; ++i) {
         std::string name = argv[i];
@@ -189,8 +189,8 @@ Options ParseOptions(int argc, char** argv) {
             parsed.limit = number;
         }
     }
-    for (auto [given, option] : {std::pair{parsed.scaleGiven, "--scale"}, {parsed.sizeLines > 0, "--size"},
-                                 {parsed.lossless, "--lossless"}}) {
+    for (auto [given, option] :
+         {std::pair{parsed.scaleGiven, "--scale"}, {parsed.sizeLines > 0, "--size"}, {parsed.lossless, "--lossless"}}) {
         if (given && parsed.videoFile.empty()) Usage(std::string(option) + " applies to --video");
     }
     if (parsed.scaleGiven && parsed.sizeLines > 0) {
@@ -343,7 +343,7 @@ void CheckOptionsThenMakeOutputs() {
     }
     if (!options.videoFile.empty()) {
         render::VideoSettings settings{options.videoFile, options.framesPerSecond, options.scale,
-                                       options.sizeLines,  options.lossless,        run.firstFrame};
+                                       options.sizeLines, options.lossless,        run.firstFrame};
         std::string problem;
         if (!render::StartVideo(settings, problem)) Fail(problem);
     }

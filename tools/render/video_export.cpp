@@ -184,15 +184,15 @@ std::string VideoSizeArgument() { return std::to_string(geometry.width) + "x" + 
 // size). Enlarged pictures, where the encoder's time grows with the
 // area, take "ultrafast" at crf 20: enlarged square pixels hide its coarser choices.
 std::vector<std::string> PictureEncoderArguments() {
-    std::vector<std::string> argv = {"ffmpeg", "-hide_banner", "-nostats", "-loglevel", "error", "-y",
-                                     "-f",     "rawvideo"};
+    std::vector<std::string> argv = {"ffmpeg", "-hide_banner", "-nostats", "-loglevel",
+                                     "error",  "-y",           "-f",       "rawvideo"};
     if (current.lossless) {
         argv.insert(argv.end(), {"-pix_fmt", "bgr0", "-video_size", VideoSizeArgument(), "-framerate",
                                  std::to_string(current.framesPerSecond), "-i", "pipe:0"});
         // FFV1 version 3 in the show's own RGB, every frame a key frame with
         // checksummed slices, which the encoder codes on both cores.
-        argv.insert(argv.end(), {"-c:v", "ffv1", "-level", "3", "-g", "1", "-slices", "4", "-slicecrc", "1",
-                                 "-pix_fmt", "bgr0", "-f", "matroska", picturePath});
+        argv.insert(argv.end(), {"-c:v", "ffv1", "-level", "3", "-g", "1", "-slices", "4", "-slicecrc", "1", "-pix_fmt",
+                                 "bgr0", "-f", "matroska", picturePath});
         return argv;
     }
     const char* colours = geometry.highDefinition ? "bt709" : "smpte170m";
@@ -205,17 +205,17 @@ std::vector<std::string> PictureEncoderArguments() {
         argv.insert(argv.end(), {"-c:v", "libx264", "-preset", "ultrafast", "-crf", "20"});
     }
     // Each chroma sample is the mean of the 2 x 2 pixels it covers: centred among them.
-    argv.insert(argv.end(), {"-color_range", "tv", "-colorspace", colours, "-color_primaries", colours,
-                             "-color_trc", colours, "-chroma_sample_location", "center", "-pix_fmt", "yuv420p",
-                             "-f", "mp4", picturePath});
+    argv.insert(argv.end(),
+                {"-color_range", "tv", "-colorspace", colours, "-color_primaries", colours, "-color_trc", colours,
+                 "-chroma_sample_location", "center", "-pix_fmt", "yuv420p", "-f", "mp4", picturePath});
     return argv;
 }
 
 std::vector<std::string> MuxArguments() {
-    std::vector<std::string> argv = {"ffmpeg", "-hide_banner", "-nostats", "-nostdin", "-loglevel", "error", "-y",
-                                     "-i",     picturePath,    "-i",       soundPath,  "-f",        "ffmetadata",
-                                     "-i",     chaptersPath,   "-map",     "0:v:0",    "-map",      "1:a:0",
-                                     "-map_chapters", "2",     "-c:v",     "copy"};
+    std::vector<std::string> argv = {
+        "ffmpeg", "-hide_banner",  "-nostats", "-nostdin",   "-loglevel", "error",      "-y",   "-i",    picturePath,
+        "-i",     soundPath,       "-f",       "ffmetadata", "-i",        chaptersPath, "-map", "0:v:0", "-map",
+        "1:a:0",  "-map_chapters", "2",        "-c:v",       "copy"};
     if (current.lossless) {
         argv.insert(argv.end(), {"-c:a", "flac"});
     } else {
@@ -413,8 +413,7 @@ bool FinishVideo(int64_t endFrame, std::string& problem) {
     uint8_t header[kWavHeaderBytes];
     MakeWavHeader(header, uint32_t(soundBytes));
     int sound = soundFile.exchange(-1);
-    written =
-        ftruncate(sound, off_t(kWavHeaderBytes + soundBytes)) == 0 && WriteAll(sound, header, sizeof header, 0);
+    written = ftruncate(sound, off_t(kWavHeaderBytes + soundBytes)) == 0 && WriteAll(sound, header, sizeof header, 0);
     writeError = errno;
     if (close(sound) != 0 && written) {
         written = false;
