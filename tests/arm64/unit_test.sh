@@ -18,7 +18,7 @@ suites=(
     BuildBumpMap BuildHeightField BuildLightMap ByteBlocks DepthKey DrawTest EngineTest Extended FixedProduct
     HeightToSlopes MeshFiles OrientTowards ProjectCoordinate StepCameraPath VectorArrays
     # fx and raster: kernels and fillers
-    Blit DisplacementLookup FadeTest FrameTest HalfStepSpan StampHeight WarpWays
+    Blit DisplacementLookup FadeTest FrameTest HalfStepSpan StampHeight WarpWays Yuv420Test Yuv420Weights
     BumpFiller '*/FastMatchesReference' FastMatchesReferenceOnPitch '*/FillerRules'
     # image: both PNG decoders
     '*/PngTest' PngDecoders

@@ -104,7 +104,8 @@ void WriteKeepingEncoder(const TempFolder& folder) {
 }
 
 constexpr size_t kWavHeader = 44;
-constexpr size_t kFrameBytes = 640 * 480 * 4;
+// The pictures reach the encoder as planar 4:2:0, 1.5 bytes a pixel.
+constexpr size_t kFrameBytes = 640 * 480 * 3 / 2;
 
 // At 23 frames a second a frame is not a whole number of samples: the clip's
 // sound starts and ends where its first and end frames begin in the whole
@@ -130,6 +131,57 @@ TEST(MorvaRenderClip, ClipSoundAndPicturesAreTheWholeExportsSampleForSample) {
     std::vector<uint8_t> clipFrames = ReadBytes(clip / "frames.raw");
     ASSERT_EQ(clipFrames.size(), (155 - 58) * kFrameBytes);
     EXPECT_TRUE(std::equal(clipFrames.begin(), clipFrames.end(), wholeFrames.begin() + 58 * kFrameBytes));
+}
+
+// Decodes a video's or pictures' frames as RGB, 3 bytes a pixel.
+std::string DecodedRgb(const std::vector<std::string>& input) {
+    std::vector<std::string> argv = {"/usr/bin/ffmpeg", "-v", "error"};
+    argv.insert(argv.end(), input.begin(), input.end());
+    argv.insert(argv.end(), {"-map", "0:v:0", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
+    auto result = RunProgram(argv, "/");
+    EXPECT_EQ(result.status, 0) << result.err;
+    return result.out;
+}
+
+// A lossless clip across the hand-over from the opening to the flight: every
+// decoded frame is the PNG --frames writes, byte for byte, and the decoded
+// FLAC is the sound the encoder was given, sample for sample.
+TEST(MorvaRenderClip, LosslessClipHoldsTheDrawnFramesAndTheSoundExactly) {
+    if (!fs::exists("/usr/bin/ffmpeg")) GTEST_SKIP() << "ffmpeg missing";
+    TempFolder tools, kept, out;
+    WriteKeepingEncoder(tools);
+    const std::vector<std::string> clip = {"--fps", "25", "--quiet", "--start", "71.2", "--end", "71.8"};
+    auto run = [&](const std::vector<std::string>& outputs,
+                   const std::vector<std::pair<std::string, std::string>>& environment) {
+        std::vector<std::string> argv = {e2e::kRender};
+        argv.insert(argv.end(), clip.begin(), clip.end());
+        argv.insert(argv.end(), outputs.begin(), outputs.end());
+        auto result = RunProgram(argv, e2e::kDataDir, environment);
+        EXPECT_EQ(result.status, 0) << result.err;
+    };
+    run({"--lossless", "--video", out / "master.mkv", "--frames", out / "frames"}, {});
+    run({"--video", out / "kept.mp4"}, {{"PATH", tools.path() + ":/usr/bin:/bin"}, {"KEEP", kept.path()}});
+
+    // Frames 1780 up to 1795, not included.
+    std::vector<std::string> names = FrameNames(out / "frames");
+    ASSERT_EQ(names.size(), 15u);
+    ASSERT_EQ(names.front(), FrameName(1780));
+    std::string video = DecodedRgb({"-i", out / "master.mkv"});
+    std::string pictures = DecodedRgb({"-start_number", "1780", "-i", out / "frames/frame-%06d.png"});
+    ASSERT_EQ(video.size(), 15u * 640 * 480 * 3);
+    EXPECT_TRUE(video == pictures) << "the decoded frames differ from the PNGs";
+
+    auto probe = RunProgram({"/usr/bin/ffprobe", "-v", "error", "-show_entries", "stream=codec_name,pix_fmt", "-of",
+                             "csv=p=0", out / "master.mkv"},
+                            "/");
+    EXPECT_EQ(probe.out, "ffv1,bgr0\nflac\n");
+    auto sound = RunProgram(
+        {"/usr/bin/ffmpeg", "-v", "error", "-i", out / "master.mkv", "-map", "0:a:0", "-f", "s16le", "-"}, "/");
+    std::vector<uint8_t> given = ReadBytes(kept / "sound.wav");
+    ASSERT_GT(given.size(), kWavHeader);
+    EXPECT_EQ(sound.out.size(), given.size() - kWavHeader);
+    EXPECT_TRUE(sound.out == std::string(given.begin() + kWavHeader, given.end()))
+        << "the decoded sound differs from the sound before encoding";
 }
 
 TEST(MorvaRenderClip, BadTimesAreRefusedWithStatusTwo) {

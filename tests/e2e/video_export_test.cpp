@@ -79,12 +79,16 @@ TEST(VideoExport, ShortStretchHasItsDurationSizeAndSound) {
         EXPECT_EQ(result.out, e2e::ExitText());
         EXPECT_EQ(FolderNames(out.path()), std::vector<std::string>{c.name}) << "no temporary file is left";
 
-        auto picture = Probe(file, "v", "stream=codec_name,width,height,nb_read_packets,r_frame_rate");
+        auto picture =
+            Probe(file, "v", "stream=codec_name,width,height,nb_read_packets,r_frame_rate,color_range,color_space");
         EXPECT_EQ(picture["codec_name"], "h264") << c.name;
         EXPECT_EQ(picture["width"], std::to_string(640 * c.scale));
         EXPECT_EQ(picture["height"], std::to_string(480 * c.scale));
         EXPECT_EQ(picture["nb_read_packets"], std::to_string(c.frames));
         EXPECT_EQ(picture["r_frame_rate"], std::to_string(c.fps) + "/1");
+        // Tagged with the matrix the pictures were converted with: BT.601 below 720 lines, BT.709 above.
+        EXPECT_EQ(picture["color_range"], "tv");
+        EXPECT_EQ(picture["color_space"], c.scale == 1 ? "smpte170m" : "bt709");
         auto sound = Probe(file, "a", "stream=codec_name,sample_rate,channels");
         EXPECT_EQ(sound["codec_name"], "aac") << c.name;
         EXPECT_EQ(sound["sample_rate"], "44100");
@@ -99,6 +103,85 @@ TEST(VideoExport, ShortStretchHasItsDurationSizeAndSound) {
             ASSERT_EQ(again.status, 0) << again.err;
             EXPECT_TRUE(testsupport::ReadText(file) == testsupport::ReadText(out / "again.mp4"));
         }
+    }
+}
+
+// The chapters of a clip over the hand-over from the opening to the flight, in
+// both containers: frames 1775 up to 1825 at 25 frames a second, the flight's
+// first at 1787 (71.47 s).
+TEST(VideoExport, ChaptersMarkTheParts) {
+    if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg missing";
+    TempFolder out;
+    for (const char* name : {"clip.mp4", "clip.mkv"}) {
+        auto result =
+            RunProgram({e2e::kRender, "--fps", "25", "--start", "71", "--end", "73", "--quiet", "--video", out / name},
+                       e2e::kDataDir);
+        ASSERT_EQ(result.status, 0) << result.err;
+        auto chapters = RunProgram({"/usr/bin/ffprobe", "-v", "error", "-show_entries",
+                                    "chapter=start_time,end_time:chapter_tags=title", "-of", "csv=p=0", out / name},
+                                   "/");
+        EXPECT_EQ(chapters.out, "0.000000,0.480000,Opening\n0.480000,2.000000,Flight\n") << name;
+    }
+}
+
+// Decodes the first frame of a video, or a picture, as RGB, 3 bytes a pixel.
+std::string FirstFrameRgb(const std::string& file) {
+    auto result = RunProgram(
+        {"/usr/bin/ffmpeg", "-v", "error", "-i", file, "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"},
+        "/");
+    EXPECT_EQ(result.status, 0) << result.err;
+    return result.out;
+}
+
+// The video-site sizes: a 16:9 picture with the show enlarged by the largest
+// whole factor that fits, centred on black. The decoded first frame is black
+// outside the show and, inside, the drawn frame with each pixel a square of
+// factor x factor (what H.264 leaves of it: a small mean difference, which a
+// wrong factor or place would make large).
+TEST(VideoExport, SizesCentreTheShowOnBlackInWholeFactors) {
+    if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg missing";
+    struct Case {
+        const char* size;
+        int width, height, factor, left, top;
+    } cases[] = {{"1080p", 1920, 1080, 2, 320, 60}, {"1440p", 2560, 1440, 3, 320, 0}};
+    for (const Case& c : cases) {
+        TempFolder out;
+        auto result = RunProgram({e2e::kRender, "--fps", "25", "--start", "1:16", "--end", "1:16.08", "--quiet",
+                                  "--size", c.size, "--video", out / "v.mp4", "--frames", out / "frames"},
+                                 e2e::kDataDir);
+        ASSERT_EQ(result.status, 0) << c.size << ": " << result.err;
+        auto picture = Probe(out / "v.mp4", "v", "stream=width,height,nb_read_packets");
+        EXPECT_EQ(picture["width"], std::to_string(c.width)) << c.size;
+        EXPECT_EQ(picture["height"], std::to_string(c.height)) << c.size;
+        EXPECT_EQ(picture["nb_read_packets"], "2") << c.size;
+        std::string video = FirstFrameRgb(out / "v.mp4");
+        std::string drawn = FirstFrameRgb(out / "frames/frame-001900.png");
+        ASSERT_EQ(video.size(), size_t(c.width) * c.height * 3) << c.size;
+        ASSERT_EQ(drawn.size(), size_t(640 * 480 * 3));
+        int brightestBar = 0;
+        double difference = 0;
+        for (int y = 0; y < c.height; ++y) {
+            for (int x = 0; x < c.width; ++x) {
+                const auto* got = reinterpret_cast<const uint8_t*>(&video[(size_t(y) * c.width + x) * 3]);
+                int fx = x - c.left, fy = y - c.top;
+                bool inside = fx >= 0 && fy >= 0 && fx < 640 * c.factor && fy < 480 * c.factor;
+                // The coding blocks and the decoder's chroma smoothing reach a few pixels across the edge.
+                constexpr int kEdge = 8;
+                bool clearOfTheShow =
+                    fx < -kEdge || fy < -kEdge || fx >= 640 * c.factor + kEdge || fy >= 480 * c.factor + kEdge;
+                for (int k = 0; k < 3; ++k) {
+                    if (clearOfTheShow) {
+                        brightestBar = std::max(brightestBar, int(got[k]));
+                    } else if (inside) {
+                        size_t i = (size_t(fy / c.factor) * 640 + size_t(fx / c.factor)) * 3 + k;
+                        difference += std::abs(int(got[k]) - int(uint8_t(drawn[i])));
+                    }
+                }
+            }
+        }
+        EXPECT_LE(brightestBar, 2) << c.size << ": the bars are black";
+        double mean = difference / (640.0 * c.factor * 480 * c.factor * 3);
+        EXPECT_LT(mean, 3.0) << c.size << ": the show is not where it belongs";
     }
 }
 

@@ -161,6 +161,39 @@ TEST(MorvaRender, OptionsAndInputsAreCheckedBeforeAnyOutputIsMade) {
     }
 }
 
+// Video options that do not go together are refused with status 2 and the
+// reason before anything is written: an old log stays as it was.
+TEST(MorvaRender, RefusedVideoOptionsWriteNothing) {
+    TempFolder folder, out;
+    e2e::MakeTestShowFolder(folder.path());
+    toolkit::WriteFile(out / "keep.csv", std::vector<uint8_t>{'o', 'l', 'd'});
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    } cases[] = {
+        {{"--lossless", "--video", out / "v.mp4"}, "--lossless writes a Matroska file"},
+        {{"--lossless", "--video", out / "v"}, "--lossless writes a Matroska file"},
+        {{"--size", "1080p", "--scale", "2", "--video", out / "v.mp4"}, "--size and --scale cannot be used together"},
+        {{"--scale", "1", "--size", "1440p", "--video", out / "v.mp4"}, "--size and --scale cannot be used together"},
+        {{"--lossless", "--size", "2160p", "--video", out / "v.mkv"}, "it takes neither --scale nor --size"},
+        {{"--lossless", "--scale", "2", "--video", out / "v.mkv"}, "it takes neither --scale nor --size"},
+        {{"--size", "720p", "--video", out / "v.mp4"}, "--size: 1080p, 1440p or 2160p"},
+        {{"--size", "1080p"}, "--size applies to --video"},
+        {{"--lossless"}, "--lossless applies to --video"},
+        {{"--scale", "2"}, "--scale applies to --video"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> argv = {e2e::kRender, "--log", out / "keep.csv", "--frames", out / "frames"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        auto result = RunProgram(argv, folder.path());
+        EXPECT_EQ(result.status, 2) << c.message;
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << c.message << ": " << result.err;
+        EXPECT_EQ(result.out, "") << c.message;
+        EXPECT_EQ(FolderNames(out.path()), std::vector<std::string>{"keep.csv"}) << c.message;
+        EXPECT_EQ(testsupport::ReadText(out / "keep.csv"), "old") << c.message;
+    }
+}
+
 TEST(MorvaRender, CommandLineMessages) {
     TempFolder folder;
     struct Case {

@@ -1,4 +1,5 @@
-// morva-render: the show on a virtual clock, frame by frame, with no window and no threads.
+// morva-render: the show on a virtual clock, frame by frame, with no window; a video's frames are written on a second
+// thread.
 #include <signal.h>
 #include <unistd.h>
 
@@ -48,6 +49,9 @@ struct Options {
     std::string logFile;
     std::string videoFile;
     int32_t scale = 1;
+    bool scaleGiven = false;
+    int32_t sizeLines = 0;  // --size: 1080, 1440 or 2160; 0 for none
+    bool lossless = false;
     int64_t limit = -1;  // end the show before this frame; -1: run to its end
     int32_t startTicks = 0;
     int32_t endTicks = -1;  // -1: to the show's end
@@ -73,8 +77,8 @@ const Options& options = run.options;
 
 constexpr const char* kUsage =
     "usage: morva-render [--data DIR] [--fps N] [--frames DIR] [--range FIRST:LAST[,FIRST:LAST...]]\n"
-    "                    [--log FILE] [--video FILE [--scale N]] [--start TIME] [--end TIME]\n"
-    "                    [--limit FRAMES] [--quiet]\n"
+    "                    [--log FILE] [--video FILE [--scale N | --size 1080p|1440p|2160p | --lossless]]\n"
+    "                    [--start TIME] [--end TIME] [--limit FRAMES] [--quiet]\n"
     "       morva-render --help | --version\n";
 
 [[noreturn]] void Usage(const std::string& problem) {
@@ -141,15 +145,15 @@ std::string FormatTicks(int32_t ticks) {
 }
 
 Options ParseOptions(int argc, char** argv) {
-    const std::set<std::string> withValue = {"--data",  "--fps",   "--frames", "--range", "--log",
-                                             "--video", "--scale", "--limit",  "--start", "--end"};
+    const std::set<std::string> withValue = {"--data",  "--fps",  "--frames", "--range", "--log", "--video",
+                                             "--scale", "--size", "--limit",  "--start", "--end"};
     Options parsed;
     for (int i = 1; i < argc; ++i) {
         std::string name = argv[i];
         if (name == "--help" || name == "-h") PrintAndEnd(kUsage);
         if (name == "--version") PrintAndEnd(core::VersionText("morva-render"));
-        if (name == "--quiet") {
-            parsed.quiet = true;
+        if (name == "--quiet" || name == "--lossless") {
+            (name == "--quiet" ? parsed.quiet : parsed.lossless) = true;
             continue;
         }
         if (!withValue.count(name)) Usage("unknown option " + name);
@@ -173,6 +177,10 @@ Options ParseOptions(int argc, char** argv) {
         } else if (name == "--scale") {
             if (!ParseNumber(value, number) || number < 1 || number > 8) Usage("--scale: a whole number from 1 to 8");
             parsed.scale = int32_t(number);
+            parsed.scaleGiven = true;
+        } else if (name == "--size") {
+            parsed.sizeLines = render::SizeLinesByName(value);
+            if (parsed.sizeLines == 0) Usage("--size: 1080p, 1440p or 2160p");
         } else if (name == "--start" || name == "--end") {
             int32_t ticks = 0;
             std::string problem;
@@ -183,7 +191,19 @@ Options ParseOptions(int argc, char** argv) {
             parsed.limit = number;
         }
     }
-    if (parsed.scale != 1 && parsed.videoFile.empty()) Usage("--scale applies to --video");
+    for (auto [given, option] :
+         {std::pair{parsed.scaleGiven, "--scale"}, {parsed.sizeLines > 0, "--size"}, {parsed.lossless, "--lossless"}}) {
+        if (given && parsed.videoFile.empty()) Usage(std::string(option) + " applies to --video");
+    }
+    if (parsed.scaleGiven && parsed.sizeLines > 0) {
+        Usage("--size and --scale cannot be used together: --size chooses the enlargement itself");
+    }
+    if (parsed.lossless && (parsed.scaleGiven || parsed.sizeLines > 0)) {
+        Usage("--lossless keeps the show's own 640 x 480 pixels: it takes neither --scale nor --size");
+    }
+    if (parsed.lossless && render::ContainerForPath(parsed.videoFile) != "matroska") {
+        Usage("--lossless writes a Matroska file: the video's name must end in .mkv, not " + parsed.videoFile);
+    }
     if (parsed.startTicks >= show::kShowLengthTicks) {
         Usage("--start: the show lasts " + FormatTicks(show::kShowLengthTicks) + "; it cannot start at " +
               FormatTicks(parsed.startTicks));
@@ -324,7 +344,8 @@ void CheckOptionsThenMakeOutputs() {
         Fail(std::string("cannot write the log ") + e.what());
     }
     if (!options.videoFile.empty()) {
-        render::VideoSettings settings{options.videoFile, options.framesPerSecond, options.scale, run.firstFrame};
+        render::VideoSettings settings{options.videoFile, options.framesPerSecond, options.scale,
+                                       options.sizeLines, options.lossless,        run.firstFrame};
         std::string problem;
         if (!render::StartVideo(settings, problem)) Fail(problem);
     }
