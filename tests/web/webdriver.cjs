@@ -133,8 +133,21 @@ class Page {
     async waitForFunction(fn, options = {}, ...args) {
         const until = Date.now() + (options.timeout === undefined ? 30000 : options.timeout);
         const polling = typeof options.polling === 'number' ? options.polling : 100;
+        // WebKit's driver now and then fails a script with an "unknown
+        // error" and no message while the page is busy (a show drawing on the
+        // virtual clock as fast as it can): a poll that fails so is tried
+        // again, a few times in a row at most.
+        let failedPolls = 0;
         for (;;) {
-            const value = await this.evaluate(fn, ...args);
+            let value;
+            try {
+                value = await this.evaluate(fn, ...args);
+                failedPolls = 0;
+            } catch (error) {
+                if (!(error instanceof WebDriverError) || !/: unknown error:/.test(error.message) || ++failedPolls > 5) {
+                    throw error;
+                }
+            }
             if (value) return value;
             if (Date.now() > until) throw new Error(`Waiting failed: ${options.timeout} ms exceeded`);
             await sleep(polling);
