@@ -27,6 +27,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int32_t kBytesPerTick = 1764;
+// The sound output's block of 2048 frames, in whole ticks and the part of one.
+constexpr int64_t kDeviceBlockTicks = 5;
 
 size_t EntriesIn(const char* folder) {
     size_t count = 0;
@@ -160,7 +162,8 @@ TEST(Player, PauseHoldsTicksAndSoundTogether) {
 }
 
 // After each key the show stands on the tick it names (one more if the timer
-// went on meanwhile), and the sound plays from the same moment.
+// went on meanwhile), and the sound plays from the same moment, to within the
+// block the output takes at once.
 TEST(Player, EachKeyLandsOnItsTick) {
     static int32_t target;
     std::vector<Stage> stages = {Wait(0.5)};
@@ -187,8 +190,10 @@ TEST(Player, EachKeyLandsOnItsTick) {
             std::sscanf(line.c_str(), "check landed %lld ticks from the target, sound %lld ticks", &ticks, &sound), 2);
         EXPECT_GE(ticks, 0) << line;
         EXPECT_LE(ticks, 1) << line;
+        // The sound counts what the output has taken, and it takes blocks of
+        // 2048 frames (4.6 ticks): by the check it may hold one block more.
         EXPECT_GE(sound, 0) << line;
-        EXPECT_LE(sound, 1) << line;
+        EXPECT_LE(sound, ticks + kDeviceBlockTicks) << line;
     }
 }
 
