@@ -41,6 +41,10 @@ EM_JS(int, PageStartTime, (char* to, int size), {
     return lengthBytesUTF8(text);
 });
 EM_JS(int32_t, PageTakeJump, (), { return Module.morvaPage.takeJump(); });
+// The show's length and the starts of its three parts, in ticks, for the timeline.
+EM_JS(void, PageShowTimes, (int32_t length, int32_t opening, int32_t flight, int32_t thanks), {
+    Module.morvaPage.showTimes(length, [ opening, flight, thanks ]);
+});
 EM_JS(void, PagePlayerState, (int paused, int32_t ticks), { Module.morvaPage.playerState(paused != 0, ticks); });
 
 bool virtualClock = false;
@@ -117,6 +121,7 @@ int main() {
     frameLimit = int64_t(PageFrameLimit());
     show::UseWebPlatform(framesPerSecond);
     core::SetEndProgramHook(ReportEnd);
+    PageShowTimes(show::kShowLengthTicks, show::PartStartTick(1), show::PartStartTick(2), show::PartStartTick(3));
     ReadStartTime(framesPerSecond);
     show::SetLoopHooks({StepStarting, FrameEntered, StepDone});
     show::RunShow();

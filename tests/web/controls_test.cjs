@@ -10,7 +10,7 @@ const h = require('./harness.cjs');
 
 const PORTRAIT = { width: 390, height: 844 };
 const LANDSCAPE = { width: 844, height: 390 };
-const SHOW_SECONDS = 148.68;
+const SHOW_SECONDS = h.SHOW_TICKS / 100;
 
 const box = (page, selector) => page.evaluate((s) => {
     const r = document.querySelector(s).getBoundingClientRect();
@@ -131,6 +131,15 @@ h.runTest(async ({ browser, server, folder, browserName }) => {
         h.check(c.width >= 44 && c.height >= 44, `${c.label}: ${c.width}x${c.height} px`);
         h.check(c.tag === 'BUTTON' || c.role === 'slider', `${c.label}: neither a button nor a slider`);
     }
+    // The timeline as long as the show, marked where its parts start.
+    const timelineShape = await page.evaluate(() => ({
+        max: Number(document.getElementById('timeline').getAttribute('aria-valuemax')),
+        marks: [...document.querySelectorAll('.timeline-mark')].map((m) => parseFloat(m.style.left)),
+    }));
+    h.check(timelineShape.max === Math.floor(SHOW_SECONDS), `the slider ends at ${timelineShape.max} s`);
+    const wantedMarks = h.PART_START_TICKS.map((t) => (100 * t) / h.SHOW_TICKS);
+    h.check(timelineShape.marks.length === 3 && wantedMarks.every((m, i) => Math.abs(timelineShape.marks[i] - m) < 0.01),
+        `the part marks are at ${timelineShape.marks.join(', ')} %, not ${wantedMarks.join(', ')} %`);
 
     // The pause button holds the show; paused, the controls stay.
     await input.tap(...Object.values(centre(await box(page, '#play'))));

@@ -20,6 +20,9 @@ const puppeteer = (() => {
 // The show's length in ticks of its 100 Hz timeline: show/show_time.h's
 // kShowLengthTicks, which a unit test holds this copy to.
 const SHOW_TICKS = 14868;
+// Where the opening, the flight and the thanks start (ticks): where Home,
+// Page Up/Down and 1, 2, 3 land.
+const PART_START_TICKS = [2, 7147, 11964];
 
 const TYPES = {
     '.html': 'text/html; charset=utf-8',
@@ -293,5 +296,5 @@ function check(condition, what) {
 
 module.exports = {
     readPngRgb, runRender, serveFolder, launchBrowser, newPage, openShow, showState, setPageHidden, checkHiddenStandsStill, sleep, waitForState,
-    webFolderOrSkip, runTest, check, SHOW_TICKS,
+    webFolderOrSkip, runTest, check, SHOW_TICKS, PART_START_TICKS,
 };

@@ -63,7 +63,7 @@ async function virtualStarts(browser, server, folder) {
 }
 
 // The jump targets in ticks (show/player.h), from the moment `now`.
-const PART_STARTS = [2, 7147, 11964];
+const PART_STARTS = h.PART_START_TICKS;
 function target(key, now) {
     const part = now >= PART_STARTS[2] ? 3 : now >= PART_STARTS[1] ? 2 : 1;
     switch (key) {

@@ -87,6 +87,7 @@ const platform = {
     startTime: () => options.startTime,
     takeJump: () => player.takeJump(),
     playerState: (paused, ticks) => player.update(paused, ticks),
+    showTimes: (length, partStarts) => player.learnShowTimes(length, partStarts),
     audioPause: (paused) => sound.hold(paused),
     audioClear: () => sound.drop(),
 };

@@ -2,8 +2,6 @@
 import { KEY, keys, morva, options } from './state.js';
 import { sound } from './sound.js';
 
-const SHOW_SECONDS = 148.68;
-const PART_STARTS = [0.02, 71.47, 119.64];  // as show/seek.h places them
 // How long the controls stay after the last tap, click or pointer move.
 const CONTROLS_SECONDS = 3;
 // Two taps this close in time (ms) make a double tap; so a press on the
@@ -32,14 +30,31 @@ export const player = {
     shownAt: -Infinity,  // performance.now() when the controls last came up
     shownSecond: -1,   // the whole second the timeline last showed
     mediaUpdated: 0,
+    showSeconds: 0,    // the show's length, which the show tells before its first frame
 
+    // The show's length and where its parts start (ticks), for the timeline
+    // and its marks.
+    learnShowTimes(lengthTicks, partStartTicks) {
+        this.showSeconds = lengthTicks / 100;
+        timeline.setAttribute('aria-valuemax', String(Math.floor(this.showSeconds)));
+        const track = document.getElementById('timeline-track');
+        for (const mark of track.querySelectorAll('.timeline-mark')) mark.remove();
+        for (const start of partStartTicks) {
+            const mark = document.createElement('div');
+            mark.className = 'timeline-mark';
+            mark.style.left = `${start / lengthTicks * 100}%`;
+            track.appendChild(mark);
+        }
+        this.shownSecond = -1;
+        this.showTime(morva.time);
+    },
     takeJump() {
         const jump = this.jump;
         this.jump = -1;
         return jump;
     },
     jumpTo(seconds) {
-        this.jump = Math.max(0, Math.min(Math.round(seconds * 100), Math.round(SHOW_SECONDS * 100) - 1));
+        this.jump = Math.max(0, Math.min(Math.round(seconds * 100), Math.round(this.showSeconds * 100) - 1));
         this.showTime(this.jump / 100);
     },
     // A key for the show while it plays: a jump, the pause, the end.
@@ -65,13 +80,13 @@ export const player = {
         this.updateMediaSession();
     },
     showTime(seconds) {
-        timelineFill.style.width = `${Math.min(100, (100 * seconds) / SHOW_SECONDS)}%`;
+        timelineFill.style.width = `${Math.min(100, (100 * seconds) / this.showSeconds)}%`;
         const second = Math.floor(seconds);
         if (second === this.shownSecond) return;
         this.shownSecond = second;
-        timelineTime.textContent = `${clockText(seconds)} / ${clockText(SHOW_SECONDS)}`;
+        timelineTime.textContent = `${clockText(seconds)} / ${clockText(this.showSeconds)}`;
         timeline.setAttribute('aria-valuenow', String(second));
-        timeline.setAttribute('aria-valuetext', `${clockText(seconds)} of ${clockText(SHOW_SECONDS)}`);
+        timeline.setAttribute('aria-valuetext', `${clockText(seconds)} of ${clockText(this.showSeconds)}`);
     },
     // Only while the show plays: after its end they go for good.
     showControls(shown) {
@@ -105,7 +120,7 @@ export const player = {
         this.mediaUpdated = now;
         try {
             navigator.mediaSession.setPositionState({
-                duration: SHOW_SECONDS, playbackRate: 1, position: Math.min(morva.time, SHOW_SECONDS),
+                duration: this.showSeconds, playbackRate: 1, position: Math.min(morva.time, this.showSeconds),
             });
         } catch (e) {
             // A browser that takes no position: the controls work without it.
@@ -166,16 +181,10 @@ function setUpControls() {
     controls.addEventListener('focusin', () => player.showControlsForAWhile());
 
     const track = document.getElementById('timeline-track');
-    for (const start of PART_STARTS) {
-        const mark = document.createElement('div');
-        mark.className = 'timeline-mark';
-        mark.style.left = `${(100 * start) / SHOW_SECONDS}%`;
-        track.appendChild(mark);
-    }
     // A press on the timeline jumps there, and a drag follows the pointer.
     const seekAt = (event) => {
         const box = track.getBoundingClientRect();
-        player.jumpTo((Math.max(0, Math.min(event.clientX - box.left, box.width)) / box.width) * SHOW_SECONDS);
+        player.jumpTo((Math.max(0, Math.min(event.clientX - box.left, box.width)) / box.width) * player.showSeconds);
     };
     timeline.addEventListener('pointerdown', (event) => {
         if (morva.state !== 'playing' || options.virtualClock || !player.takesPress({ detail: 1 })) return;
