@@ -22,8 +22,9 @@ namespace fx {
 namespace {
 // The table of ways of reading the warp's texels; the "-ahead" ways also
 // fetch the texels of pixels further on early.
-enum Way : int32_t { kGather, kPairs, kRuns, kGatherAhead, kPairsAhead, kRunsAhead, kWayCount };
-constexpr const char* kWayNames[kWayCount] = {"gather", "pairs", "runs", "gather-ahead", "pairs-ahead", "runs-ahead"};
+enum Way : int32_t { kGather, kPairs, kRuns, kStretches, kGatherAhead, kPairsAhead, kRunsAhead, kStretchesAhead, kWayCount };
+constexpr const char* kWayNames[kWayCount] = {"gather",       "pairs",       "runs",       "stretches",
+                                              "gather-ahead", "pairs-ahead", "runs-ahead", "stretches-ahead"};
 }  // namespace
 }  // namespace fx
 #endif
@@ -105,26 +106,75 @@ HWY_INLINE void PairsGroup(const uint32_t* heights, const Pixel* texture, Pixel*
     ReadPairs(index, texture, target + i, kGroup);
 }
 
+// Whether the group's eight indices follow one another from the first; the
+// indices are stored at `index`.
+HWY_INLINE bool StoreIndicesOfRun(const uint32_t* heights, uint32_t* index, uint32_t& first) {
+    const GroupTag d;
+    const size_t lanes = hn::Lanes(d);
+    const auto head = TexelIndices(d, heights);
+    hn::Store(head, d, index);
+    first = hn::GetLane(head);
+    auto consecutive = hn::Eq(head, hn::Iota(d, first));
+    for (size_t j = lanes; j < kGroup; j += lanes) {
+        const auto next = TexelIndices(d, heights + j);
+        hn::Store(next, d, index + j);
+        consecutive = hn::And(consecutive, hn::Eq(next, hn::Iota(d, first + uint32_t(j))));
+    }
+    return hn::AllTrue(d, consecutive);
+}
+
 // Where the eight indices follow one another, the texels are one run of
 // memory, copied by whole vectors; otherwise they are read in pairs.
 HWY_INLINE void RunsGroup(const uint32_t* heights, const Pixel* texture, Pixel* target, size_t i) {
     const GroupTag d;
-    const size_t lanes = hn::Lanes(d);
     alignas(32) uint32_t index[kGroup];
-    const auto head = TexelIndices(d, heights + i);
-    hn::Store(head, d, index);
-    const uint32_t first = hn::GetLane(head);
-    auto consecutive = hn::Eq(head, hn::Iota(d, first));
-    for (size_t j = lanes; j < kGroup; j += lanes) {
-        const auto next = TexelIndices(d, heights + i + j);
-        hn::Store(next, d, index + j);
-        consecutive = hn::And(consecutive, hn::Eq(next, hn::Iota(d, first + uint32_t(j))));
-    }
-    if (hn::AllTrue(d, consecutive)) {
-        for (size_t j = 0; j < kGroup; j += lanes) hn::StoreU(hn::LoadU(d, texture + first + j), d, target + i + j);
+    uint32_t first;
+    if (StoreIndicesOfRun(heights + i, index, first)) {
+        for (size_t j = 0; j < kGroup; j += hn::Lanes(d)) hn::StoreU(hn::LoadU(d, texture + first + j), d, target + i + j);
     } else {
         ReadPairs(index, texture, target + i, kGroup);
     }
+}
+
+// The stretches way reads runs as the runs way does, but without a branch
+// for each group: where run and scattered groups alternate, that branch is
+// mispredicted often, which costs more than the reads on some processors.
+// Along a stretch of groups every group is copied as if it were a run, and a
+// bit marks the ones that were not; then only those are read again, in pairs.
+constexpr size_t kStretchGroups = 40;  // half a row
+static_assert(kLookupCount % (kStretchGroups * kGroup) == 0, "whole stretches cover the rows");
+static_assert(kStretchGroups <= 64, "a bit for each group of a stretch");
+constexpr uint32_t kTexels = uint32_t(kWarpTextureWidth) * kWarpTextureHeight;
+
+template <bool kPrefetch>
+HWY_INLINE void StretchOfGroups(const uint32_t* heights, const Pixel* texture, Pixel* target, size_t start) {
+    const GroupTag d;
+    alignas(32) uint32_t index[kStretchGroups * kGroup];
+    uint64_t scattered = 0;
+    for (size_t g = 0; g < kStretchGroups; ++g) {
+        const size_t i = start + g * kGroup;
+        if constexpr (kPrefetch) {
+            const size_t ahead = HWY_MIN(i + kAhead, kLookupCount - kGroup);
+            hwy::Prefetch(texture + hn::GetLane(TexelIndices(d, heights + ahead)));
+        }
+        uint32_t first;
+        const bool run = StoreIndicesOfRun(heights + i, index + g * kGroup, first);
+        // A run always lies inside the texture; a group that is not one may
+        // start too near its end for eight texels, and is read again anyway.
+        const Pixel* texels = texture + HWY_MIN(first, kTexels - uint32_t(kGroup));
+        for (size_t j = 0; j < kGroup; j += hn::Lanes(d)) hn::StoreU(hn::LoadU(d, texels + j), d, target + i + j);
+        scattered |= uint64_t(!run) << g;
+    }
+    for (; scattered != 0; scattered &= scattered - 1) {
+        const size_t g = size_t(std::countr_zero(scattered));
+        ReadPairs(index + g * kGroup, texture, target + start + g * kGroup, kGroup);
+    }
+}
+
+template <bool kPrefetch>
+HWY_NOINLINE void LookupEveryStretch(const uint32_t* heights, const Pixel* texture, Pixel* target) {
+    for (size_t i = 0; i < kLookupCount; i += kStretchGroups * kGroup)
+        StretchOfGroups<kPrefetch>(heights, texture, target, i);
 }
 
 // Every way walks the pixels in groups of eight. The prefetching ones first
@@ -149,10 +199,15 @@ HWY_NOINLINE void LookupEveryGroup(const uint32_t* heights, const Pixel* texture
 // fetching ahead gains a little at AVX-512), single reads in pairs where
 // there is no gather, while whole-vector loads for runs lose to their
 // mispredicted checks; on a Zen 4 the gathers are the slowest and whole-vector
-// loads for runs were far faster. Fetching ahead is for processors whose
-// scattered single reads leave the texture's cache misses unhidden. So all
-// are kept and the fastest is timed at start-up (fx::ChooseWarpWay); the
-// pixels are the same whichever runs.
+// loads for runs were far faster. As the ripples begin, run and scattered
+// groups change places about 13000 times in the 38320 groups of a frame, so
+// the runs way pays a mispredicted branch at most of them; the stretches way
+// has no such branch and gains about a tenth over runs on the Xeon, but on
+// fields of many ripples, where runs come in long stretches, it loses about
+// as much. Fetching ahead is for processors whose scattered single reads
+// leave the texture's cache misses unhidden. So all are kept and the fastest
+// is timed at start-up (fx::ChooseWarpWay); the pixels are the same whichever
+// runs.
 void DisplacementLookupKernel(const int32_t* field, const Pixel* texture, Pixel* target, int32_t way) {
     const uint32_t* heights = reinterpret_cast<const uint32_t*>(field);
     switch (way) {
@@ -162,12 +217,16 @@ void DisplacementLookupKernel(const int32_t* field, const Pixel* texture, Pixel*
             return LookupEveryGroup<PairsGroup, false>(heights, texture, target);
         case kRuns:
             return LookupEveryGroup<RunsGroup, false>(heights, texture, target);
+        case kStretches:
+            return LookupEveryStretch<false>(heights, texture, target);
         case kGatherAhead:
             return LookupEveryGroup<GatherGroup, true>(heights, texture, target);
         case kPairsAhead:
             return LookupEveryGroup<PairsGroup, true>(heights, texture, target);
-        default:
+        case kRunsAhead:
             return LookupEveryGroup<RunsGroup, true>(heights, texture, target);
+        default:
+            return LookupEveryStretch<true>(heights, texture, target);
     }
 }
 
