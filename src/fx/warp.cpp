@@ -22,7 +22,17 @@ namespace fx {
 namespace {
 // The table of ways of reading the warp's texels; the "-ahead" ways also
 // fetch the texels of pixels further on early.
-enum Way : int32_t { kGather, kPairs, kRuns, kStretches, kGatherAhead, kPairsAhead, kRunsAhead, kStretchesAhead, kWayCount };
+enum Way : int32_t {
+    kGather,
+    kPairs,
+    kRuns,
+    kStretches,
+    kGatherAhead,
+    kPairsAhead,
+    kRunsAhead,
+    kStretchesAhead,
+    kWayCount
+};
 constexpr const char* kWayNames[kWayCount] = {"gather",       "pairs",       "runs",       "stretches",
                                               "gather-ahead", "pairs-ahead", "runs-ahead", "stretches-ahead"};
 }  // namespace
@@ -130,7 +140,8 @@ HWY_INLINE void RunsGroup(const uint32_t* heights, const Pixel* texture, Pixel* 
     alignas(32) uint32_t index[kGroup];
     uint32_t first;
     if (StoreIndicesOfRun(heights + i, index, first)) {
-        for (size_t j = 0; j < kGroup; j += hn::Lanes(d)) hn::StoreU(hn::LoadU(d, texture + first + j), d, target + i + j);
+        for (size_t j = 0; j < kGroup; j += hn::Lanes(d))
+            hn::StoreU(hn::LoadU(d, texture + first + j), d, target + i + j);
     } else {
         ReadPairs(index, texture, target + i, kGroup);
     }
