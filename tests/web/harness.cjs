@@ -40,16 +40,26 @@ function serveFolder(folder, port = 0) {
     const server = http.createServer((request, response) => {
         const name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
         const file = path.join(folder, name === '/' ? 'index.html' : name);
-        if (!file.startsWith(folder) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+        let size = -1;
+        try {
+            const stat = file.startsWith(folder) ? fs.statSync(file) : null;
+            if (stat && stat.isFile()) size = stat.size;
+        } catch (e) {
+            // Not there (or no longer): not found.
+        }
+        if (size < 0) {
             response.writeHead(404);
             response.end('not found');
             return;
         }
         response.writeHead(200, {
             'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
-            'Content-Length': fs.statSync(file).size,
+            'Content-Length': size,
         });
-        fs.createReadStream(file).pipe(response);
+        // A file removed while it is being sent (a test's copy of the folder
+        // deleted as the browser still fetches an icon) ends that response,
+        // not the test.
+        fs.createReadStream(file).on('error', () => response.destroy()).pipe(response);
     });
     return new Promise((resolve) => {
         server.listen(port, '127.0.0.1', () => {
