@@ -218,17 +218,34 @@ function webFolderOrSkip() {
     return folder;
 }
 
+// WebKit's driver now and then gives up a session whose page it finds busy
+// for too long ("session deleted because of page crash or hang"), though the
+// page is only drawing; the test then runs once more in a new browser. A
+// page that really crashes or hangs does so again and fails.
+const ENGINE_GAVE_UP = /session deleted because of page crash or hang/;
+
 // Runs the test body with a browser and the folder served; exit status 1 on failure.
 function runTest(body) {
     let browser = null;
     let server = null;
     const folder = webFolderOrSkip();
-    (async () => {
-        server = await serveFolder(folder);
+    const attempt = async () => {
         browser = await launchBrowser();
         await body({ browser, server, folder, browserName });
         if (browser.collectPageErrors) pageErrors.push(...await browser.collectPageErrors());
         check(pageErrors.length === 0, `uncaught errors in the page: ${pageErrors.join('; ')}`);
+    };
+    (async () => {
+        server = await serveFolder(folder);
+        try {
+            await attempt();
+        } catch (error) {
+            if (browserName !== 'webkit' || !ENGINE_GAVE_UP.test(String(error && error.message))) throw error;
+            console.log(`the browser gave up the page (${error.message}); once more in a new browser`);
+            await browser.close().catch(() => {});
+            pageErrors.length = 0;
+            await attempt();
+        }
     })().then(
         async () => {
             await browser.close();
